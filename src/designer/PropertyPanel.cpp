@@ -17,6 +17,7 @@
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/ProjectContext.h"
+#include "platform/Barcode.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "platform/Screen.h"
@@ -867,14 +868,7 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
         addAll({QStringLiteral("bNone"), QStringLiteral("bCode"), QStringLiteral("bTyp"), QStringLiteral("bBoth")});
         break;
     case CBarCodeTyp:
-        addAll({QStringLiteral("Code_2_5_interleaved"), QStringLiteral("Code_2_5_industrial"),
-                QStringLiteral("Code_2_5_matrix"), QStringLiteral("Code39"), QStringLiteral("Code39Extended"),
-                QStringLiteral("Code128A"), QStringLiteral("Code128B"), QStringLiteral("Code128C"),
-                QStringLiteral("Code93"), QStringLiteral("Code93Extended"), QStringLiteral("CodeMSI"),
-                QStringLiteral("CodePostNet"), QStringLiteral("CodeCodabar"), QStringLiteral("CodeEAN8"),
-                QStringLiteral("CodeEAN13"), QStringLiteral("CodeUPC_A"), QStringLiteral("CodeUPC_E0"),
-                QStringLiteral("CodeUPC_E1"), QStringLiteral("CodeUPC_Supp2"), QStringLiteral("CodeUPC_Supp5"),
-                QStringLiteral("CodeEAN128A"), QStringLiteral("CodeEAN128B"), QStringLiteral("CodeEAN128C")});
+        addAll(TBarcode::TypeNames()); // the stored type is the index in this list
         break;
     case CLanguage:
         for (int i = 1; i <= 5; ++i)
