@@ -86,23 +86,24 @@ struct TEanRule {
     QChar numberSystem = QChar();
 };
 
-// EAN and UPC: the main digits with their length checked, an add-on after "+" kept. Digits are
-// only counted when the data is all digits: anything else goes to libzint, which names the fault.
+// EAN and UPC: the main digits with their length checked, an add-on after "+" kept. Data with
+// other characters than digits and "+" goes to libzint, which names the fault; everything else
+// is checked here, since libzint pads short data and would take EAN-8 data for an EAN-13.
 void PrepareEanUpc(TRequest& r, const TSymbology& s, const QString& text, const TEanRule& rule)
 {
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c == u'+' || (c >= u'0' && c <= u'9'); }))
+        return;
     const qsizetype plus = text.indexOf(u'+');
     QString main = plus < 0 ? text : text.left(plus);
     const QString addOn = plus < 0 ? QString() : text.mid(plus + 1);
-    if (!AllDigits(main) || (plus >= 0 && !AllDigits(addOn)))
-        return;
-    if (plus >= 0 && addOn.size() != 2 && addOn.size() != 5) {
+    if (plus >= 0 && !(AllDigits(addOn) && (addOn.size() == 2 || addOn.size() == 5))) {
         r.error = QStringLiteral("Add-on wrong length for %1 (2 or 5 digits)").arg(QString::fromLatin1(s.longName));
         return;
     }
     if (!rule.numberSystem.isNull()) {
         if (main.size() == rule.plain - 1)
             main.prepend(rule.numberSystem);
-        else if (main.front() != rule.numberSystem) {
+        else if (!main.isEmpty() && main.front() != rule.numberSystem) {
             r.error = QStringLiteral("Invalid number system for %1 (the data starts with %2)")
                           .arg(QString::fromLatin1(s.longName), rule.numberSystem);
             return;

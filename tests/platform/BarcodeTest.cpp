@@ -151,6 +151,7 @@ TEST(Barcode, ValuesTheSymbologyCannotEncodeGiveTheErrorMark)
         {bcCodeEAN13, "4006381333932", "Invalid check digit '2', expecting '1'"},
         {bcCodeEAN13, "1234567890", "Input wrong length for EAN-13"},
         {bcCodeEAN13, "400638133393+123", "Add-on wrong length"},
+        {bcCodeEAN8, "1234567890+", "Add-on wrong length for EAN-8"},
         {bcCodeEAN8, "1234567890", "Input wrong length for EAN-8"},
         {bcCodeUPC_A, "0360002914", "Input wrong length for UPC-A"},
         {bcCodeUPC_E0, "1234567", "Invalid number system"},
