@@ -513,10 +513,7 @@ void TDynDBSum::SetPercent(double percent)
     if (!std::isfinite(percent))
         return;
     Percent = percent;
-    if (Function() == sfSum)
-        RecomputeSum();
-    DataEvent(0, 10);
-    Repaint();
+    Recompute();
 }
 
 void TDynDBSum::SetFormula(Int32 formula)
@@ -524,6 +521,11 @@ void TDynDBSum::SetFormula(Int32 formula)
     if (formula < 0 || formula > 5)
         return;
     Formula = formula;
+    Recompute();
+}
+
+void TDynDBSum::Recompute()
+{
     if (Function() == sfSum)
         RecomputeSum();
     DataEvent(0, 10);

@@ -221,6 +221,8 @@ private:
     void Accumulate(int event);
     // The typed result of the sum from the accumulated values.
     void RecomputeSum();
+    // The value again after percent or formula changed, and shown.
+    void Recompute();
     void PrepareContent();
     QString FieldValueText() const;
     bool IsMemoField() const;
