@@ -343,7 +343,8 @@ TDynDBSum::TDynDBSum(TComponent* owner, QWidget* parent, TDynPanel* table, Int32
     Value = QVariant::fromValue<qlonglong>(0);
     OwningTable = table;
     UpdateLocation();
-    KindParam2 = function == sfPageCounter ? sfPageCounter : sfDatafield;
+    // The barcode object makes itself with its own function; anything without a name is a data field.
+    KindParam2 = NameOfFunction(function).isEmpty() ? Int32(sfDatafield) : function;
     FunctionName = NameOfFunction(KindParam2);
     // Until it joins a list the field is numbered by the place it will take in its container's.
     if (TDynPanel* c = AsObject(parent); c && c->Children)

@@ -105,7 +105,8 @@ class TDynDBSum : public TDynLabel {
     Q_OBJECT
 public:
     // A sum field in the container. table: the report table whose cell it is, or nil; function:
-    // sfDatafield, or sfPageCounter for the designer's page counter.
+    // sfDatafield (the report table's cells, "Datafield"), sfPageCounter ("Pagecounter") or
+    // sfBarcode (the barcode object).
     TDynDBSum(TComponent* owner, QWidget* parent, TDynPanel* table = nullptr, Int32 function = sfDatafield);
     ~TDynDBSum() override;
 
