@@ -71,26 +71,13 @@ protected:
     {
         dir = new QTemporaryDir;
         ASSERT_TRUE(dir->isValid());
-        // A second database beside the demo one, for exact money and whole-number cases.
-        const QString path = dir->filePath(QStringLiteral("numbers.sqlite"));
-        const QString conn = QStringLiteral("sum.test.setup");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            for (const char* sql : {
-                     "CREATE TABLE Money (Amount CURRENCY, Exact NUMERIC(12,2), Approx FLOAT)",
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
-                     "INSERT INTO Money SELECT 0.10, 0.10, 0.10 FROM n",
-                     "CREATE TABLE Big (N BIGINT, W WORD, D NUMERIC(8,3), B INTEGER)",
-                     "INSERT INTO Big VALUES (5000000000, 5, 12.345, 0)",
-                     "INSERT INTO Big VALUES (4000000000, 7, 0.5, 2)",
-                     "INSERT INTO Big VALUES (3000000000, 9, 1.25, 4)",
-                 })
-                ASSERT_TRUE(q.exec(QLatin1String(sql))) << sql << ": " << q.lastError().text().toStdString();
-        }
-        QSqlDatabase::removeDatabase(conn);
+        // A second database beside the demo one, for whole-number and decimal cases.
+        RunStatements({
+            "CREATE TABLE Big (N BIGINT, W WORD, D NUMERIC(8,3), B INTEGER)",
+            "INSERT INTO Big VALUES (5000000000, 5, 12.345, 0)",
+            "INSERT INTO Big VALUES (4000000000, 7, 0.5, 2)",
+            "INSERT INTO Big VALUES (3000000000, 9, 1.25, 4)",
+        });
         QFile ini(dir->filePath(QStringLiteral("Kivo.aliases")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[NUMBERS]\nDriver=SQLITE\nPath=numbers.sqlite\n");
@@ -122,6 +109,20 @@ protected:
     }
 
     static QString DemoPath() { return Session().DemoDatabasePath(); }
+
+    static void RunStatements(std::initializer_list<const char*> statements)
+    {
+        const QString conn = QStringLiteral("sum.test.setup");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(dir->filePath(QStringLiteral("numbers.sqlite")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const char* sql : statements)
+                ASSERT_TRUE(q.exec(QLatin1String(sql))) << sql << ": " << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
 
     // An own query of the alias, opened.
     TCloneDataSource* Open(const QString& sql, const QString& alias = QStringLiteral("DEMO"))
@@ -330,6 +331,11 @@ TEST_F(SumFields, GroupCounterOfTheInnerHeaderStartsAgainAfterEachOuterGroup)
 
 TEST_F(SumFields, AMillionTimesTenCentsIsExactlyOneHundredThousand)
 {
+    RunStatements({
+        "CREATE TABLE Money (Amount CURRENCY, Exact NUMERIC(12,2), Approx FLOAT)",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+        "INSERT INTO Money SELECT 0.10, 0.10, 0.10 FROM n",
+    });
     TCloneDataSource* s = Open(QStringLiteral("SELECT Amount, Exact, Approx FROM Money"), QStringLiteral("NUMBERS"));
     ASSERT_EQ(s->DataSet->RecordCount(), 1000000);
     TDynDBSum* currency = Field(s, "Amount", sfSum);
