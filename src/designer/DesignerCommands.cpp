@@ -16,6 +16,7 @@
 #include "objects/RScrollBox.h"
 #include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
+#include "report/DynDBSum.h"
 #include "shell/Variable.h"
 #include <QSignalBlocker>
 
@@ -46,6 +47,13 @@ TDynPanel* MakeKindObject(int kind, TComponent* owner, TDynMultiPanel* container
         return new TDynGraphik(owner, container, gsRectangle);
     case pkCircle:
         return new TDynGraphik(owner, container, gsCircle);
+    case pkDatafield: {
+        auto* field = new TDynDBSum(owner, container, nullptr, sfDatafield);
+        field->SetText(Texts(15));
+        return field;
+    }
+    case pkPagecounter:
+        return new TDynDBSum(owner, container, nullptr, sfPageCounter);
     default:
         return nullptr;
     }
@@ -97,6 +105,8 @@ bool TObjectgenerator::CanCreateKind(int kind)
     case pkLine:
     case pkRectangle:
     case pkCircle:
+    case pkDatafield:
+    case pkPagecounter:
         return true;
     default:
         return false;

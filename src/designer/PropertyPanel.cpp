@@ -13,6 +13,7 @@
 #include "designer/PickerWindow.h"
 #include "designer/PositionImage.h"
 #include "designer/PropertyTable.h"
+#include "designer/SumFieldRows.h"
 #include "objects/BilderListe.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
@@ -446,6 +447,8 @@ QString TObjectgenerator::RowRawValue(const TObPanel& row, bool& number) const
     const bool hasSource = o->DataSource != nullptr;
     if (IsDataRow(row.Index) && !hasSource)
         return row.Index == CDataSource ? NoSourceText : QString();
+    if (QString text; SumFieldRows::Value(o, row.Index, text, number))
+        return text;
     auto* graphic = dynamic_cast<TDynGraphik*>(o);
     auto* project = dynamic_cast<TDYNProject*>(o);
     auto* form = dynamic_cast<TDynForm*>(o);
@@ -897,7 +900,8 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
             box.AddItem(ZoomItems[i]);
         break;
     default:
-        // Choose row / column, Active rows and Function are filled by their kinds.
+        // Choose row / column and Active rows are filled by their kinds.
+        SumFieldRows::Fill(o, index, box);
         break;
     }
     box.setCurrentIndex(shown);
@@ -997,8 +1001,10 @@ void TObjectgenerator::DropDownChanged(TObComboBox* box)
         }
         break;
     default:
-        // Active rows, Grouping, Formular, Function, the barcode rows and Choose row / column
-        // belong to kinds other units bring.
+        // Active rows, Grouping, the barcode rows and Choose row / column belong to kinds other
+        // units bring.
+        if (SumFieldRows::Choose(o, box->Row->Index, *box, i))
+            FillObjectCombo(); // a new function renames the field
         break;
     }
     RefreshValues();
@@ -1134,7 +1140,8 @@ void TObjectgenerator::CommitValue(const QString& text)
         FillObjectCombo();
         break;
     default:
-        // The barcode, sum field, grid line and tab order rows belong to kinds other units bring.
+        // The barcode, grid line and tab order rows belong to kinds other units bring.
+        SumFieldRows::Commit(o, r->Index, v, i);
         break;
     }
     Modified = true;

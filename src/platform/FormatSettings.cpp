@@ -39,6 +39,13 @@ TFormatSettings FromLocale(const QLocale& loc)
     s.LongMonthNames = MonthNames(loc, QLocale::LongFormat);
     s.ShortMonthNames = MonthNames(loc, QLocale::ShortFormat);
     s.LongDayNames = DayNames(loc);
+    s.CurrencyString = loc.currencySymbol(QLocale::CurrencySymbol);
+    // Where the locale puts the symbol, and whether a blank separates it from the number.
+    const QString sample = loc.toCurrencyString(1.0, s.CurrencyString);
+    const bool before = !s.CurrencyString.isEmpty() && sample.startsWith(s.CurrencyString);
+    const bool blank = sample.contains(QChar(' ')) || sample.contains(QChar(0xA0)) || sample.contains(QChar(0x202F));
+    s.CurrencyFormat = before ? (blank ? 2 : 0) : (blank ? 3 : 1);
+    s.NegCurrFormat = before ? (blank ? 9 : 1) : (blank ? 8 : 5);
     return s;
 }
 } // namespace
@@ -56,6 +63,9 @@ TFormatSettings TFormatSettings::English()
     s.DateSeparator = '.';
     s.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
     s.LongTimeFormat = QStringLiteral("hh:mm:ss");
+    s.CurrencyString = QStringLiteral("$");
+    s.CurrencyFormat = 0;
+    s.NegCurrFormat = 1;
     return s;
 }
 
@@ -82,6 +92,26 @@ bool TryStrToFloat(const QString& text, double& value)
         return false;
     value = v;
     return true;
+}
+
+QString CurrencyText(const QString& amount, bool negative)
+{
+    // '$' stands for the symbol and '1' for the amount.
+    static const char* const Positive[] = {"$1", "1$", "$ 1", "1 $"};
+    static const char* const Negative[] = {"($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
+                                           "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"};
+    const TFormatSettings& fs = FormatSettings();
+    const char* pattern = negative ? Negative[fs.NegCurrFormat % 16] : Positive[fs.CurrencyFormat % 4];
+    QString out;
+    for (const char* c = pattern; *c; ++c) {
+        if (*c == '$')
+            out += fs.CurrencyString;
+        else if (*c == '1')
+            out += amount;
+        else
+            out += QLatin1Char(*c);
+    }
+    return out;
 }
 
 QString FloatToStr(double value)

@@ -14,6 +14,11 @@ struct TFormatSettings {
     QStringList LongMonthNames;
     QStringList ShortMonthNames;
     QStringList LongDayNames; // Sunday first
+    // Money texts: the symbol, where it stands for positive amounts (0 "$1", 1 "1$", 2 "$ 1",
+    // 3 "1 $") and for negative ones (the sixteen classic patterns, 0 "($1)" to 15 "(1 $)").
+    QString CurrencyString = QStringLiteral("$");
+    quint8 CurrencyFormat = 0;
+    quint8 NegCurrFormat = 1;
 
     static TFormatSettings FromSystem();
     static TFormatSettings English(); // fixed settings: '.', "dd.MM.yyyy", English names
@@ -25,5 +30,8 @@ TFormatSettings& FormatSettings();
 // Text to number with the current decimal separator only (blanks around are allowed,
 // an exponent too). Returns false and leaves value alone when the text is no number.
 bool TryStrToFloat(const QString& text, double& value);
+// A money amount in the currency patterns: amount is the number without sign, already written
+// with its separators.
+QString CurrencyText(const QString& amount, bool negative);
 // Shortest text that reads back as the same number, with the current decimal separator.
 QString FloatToStr(double value);

@@ -3,19 +3,24 @@
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
+#include "data/HostData.h"
 #include "data/CloneTable.h"
 #include "designer/ObComboBox.h"
 #include "designer/ObPanel.h"
+#include "designer/PanelMenu.h"
 #include "designer/Objectgenerator.h"
 #include "designer/PickerImage.h"
 #include "designer/PropertyTable.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatSettings.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
+#include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "report/DynDBSum.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Texts.h"
 #include "shell/Variable.h"
@@ -25,6 +30,8 @@
 #include <QPointer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLocale>
+#include <QMenu>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -441,6 +448,174 @@ TEST_F(PropertyPanel, LanguageRowOffersFiveEmptyItemsAndChangesNoCaption)
     EXPECT_EQ(after, captions);
     EXPECT_EQ(Texts(60), font);
     EXPECT_EQ(Captions(0), (QStringList{"Ruler", "Ruler line", "Color", "Autosave", "Language"}));
+}
+
+// Data fields and page counters over the demo data: placed through "Add object", bound and set
+// up through their rows, following the records.
+class SumFieldOnForm : public PropertyPanel {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // The new project wraps the demo tables.
+        Session().SetWorkDir(dir.path());
+        OpenHostAlias(QStringLiteral("DEMO"));
+        FormatSettings() = TFormatSettings::English();
+        PropertyPanel::SetUp();
+    }
+    void TearDown() override
+    {
+        TDynDBSum::SetOutputPage(0);
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        PropertyPanel::TearDown();
+        HostData().Close();
+    }
+
+    // Chooses an "Add object" entry with the mouse and drags its outline on the form.
+    TDynDBSum* Place(int kind, QPoint from, QPoint to)
+    {
+        TPanelMenu* menu = d->Menu;
+        QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
+        QAction* item = menu->KindItems.at(kind);
+        EXPECT_TRUE(item->isEnabled());
+        QTest::mouseClick(menu->AddPopup, Qt::LeftButton, {}, menu->AddPopup->actionGeometry(item).center());
+        EXPECT_EQ(PendingKind, kind);
+        const int before = form->Children->Count();
+        QTest::mousePress(form, Qt::LeftButton, {}, from);
+        QTest::mouseMove(form, to);
+        QTest::mouseRelease(form, Qt::LeftButton, {}, to);
+        EXPECT_EQ(form->Children->Count(), before + 1);
+        return dynamic_cast<TDynDBSum*>(form->Children->Last());
+    }
+
+    bool Shown(const char* name) const
+    {
+        TObPanel* r = Row(name);
+        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
+        return r->GridRow > 0 && r->GridRow < g->RowCount() && g->Objects(r->GridRow) == r;
+    }
+
+    QStringList Items(const char* name)
+    {
+        Click(name);
+        return d->OpenDropDown ? PropertyPanel::Items(d->OpenDropDown) : QStringList();
+    }
+
+    // Opens a drop-down row and chooses the item with the text from its list.
+    void ChooseText(const char* name, const QString& text)
+    {
+        Click(name);
+        ASSERT_NE(d->OpenDropDown, nullptr) << name;
+        const int index = d->OpenDropDown->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString() << " is not offered by " << name;
+        Choose(index);
+    }
+
+    // The value of the order line at a position, in cents, as SQL computes it.
+    static qint64 LineCents(int offset, const QString& factor)
+    {
+        qint64 cents = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("sum.designer"));
+            db.setDatabaseName(Session().DemoDatabasePath());
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT CAST(ROUND(Price * %1 * 100) AS INTEGER) FROM OrderLines "
+                                              "LIMIT 1 OFFSET %2").arg(factor).arg(offset)));
+            EXPECT_TRUE(q.next());
+            cents = q.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sum.designer"));
+        return cents;
+    }
+    static QString Money(qint64 cents)
+    {
+        return u'$' + QLocale(QLocale::English, QLocale::UnitedStates).toString(cents / 100) + u'.'
+               + QString::number(cents % 100).rightJustified(2, u'0');
+    }
+};
+
+TEST_F(SumFieldOnForm, DatafieldFollowsTheRecordsWithItsFormulaAndFormat)
+{
+    TDynDBSum* o = Place(pkDatafield, {100, 100}, {300, 140});
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Text(), "Datafield");
+    EXPECT_EQ(o->Name, "Datafield " + QString::number(form->Children->IndexOf(o)));
+    EXPECT_TRUE(o->isVisible());
+    EXPECT_EQ(d->ObjectCombo->findText(o->Name) >= 0, true);
+
+    QTest::mouseClick(o, Qt::LeftButton, {}, {5, 5});
+    ASSERT_EQ(SelectedObject, o);
+    EXPECT_EQ(Items("CDBSumKind"), (QStringList{"None", "Datafield", "Pagecounter"}));
+    ChooseText("CDataSource", QStringLiteral("OrderLines"));
+    ASSERT_NE(o->DataSource, nullptr);
+    ChooseText("CDataField", QStringLiteral("Price"));
+    ASSERT_NE(o->DataField, nullptr);
+    EXPECT_EQ(o->DataField->FieldName(), "Price");
+    ChooseText("CDataFieldV", QStringLiteral("Quantity"));
+    ChooseText("CFormel", QStringLiteral("Multiplication"));
+    EXPECT_EQ(o->Formula, sfMultiplication);
+    EXPECT_EQ(Value("CDataFieldV").trimmed(), "Quantity");
+    EXPECT_EQ(Value("CDBSumKind").trimmed(), "Datafield");
+    EXPECT_EQ(o->HAlign, 2);
+
+    // Each move shows the line's price x quantity.
+    TCloneDataSource* s = o->DataSource;
+    s->MoveFirst();
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(0, "Quantity")));
+    for (int i = 0; i < 3; ++i)
+        s->MoveNext();
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(3, "Quantity")));
+    s->MovePrior();
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(2, "Quantity")));
+
+    // Percent and the digits before the comma through their rows.
+    Type("CProzentwert", QStringLiteral("200"));
+    EXPECT_EQ(o->Percent, 200.0);
+    EXPECT_EQ(Value("CProzentwert").trimmed(), "200");
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(2, "Quantity * 2")));
+    Type("CvorKomma", QStringLiteral("14"));
+    EXPECT_EQ(Value("CvorKomma").trimmed(), "14");
+    EXPECT_EQ(o->FormatWidth, 16);
+    EXPECT_EQ(o->Text().size(), 16);
+    s->MoveLast();
+    const int last = s->DataSet->RecordCount() - 1;
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(last, "Quantity * 2")));
+
+    // Without the associated field the price alone; "Datafield active" hides the value.
+    ChooseText("CDataFieldV", Texts(274));
+    EXPECT_EQ(Value("CDataFieldV").trimmed(), "nil");
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(last, "2")));
+    Click("CTextvisible");
+    EXPECT_FALSE(o->ShowContent);
+    EXPECT_TRUE(o->Text().isEmpty());
+    Click("CTextvisible");
+    EXPECT_EQ(o->Text().trimmed(), Money(LineCents(last, "2")));
+
+    // Another function renames the field in the object list.
+    ChooseText("CDBSumKind", QStringLiteral("Pagecounter"));
+    EXPECT_EQ(o->Function(), sfPageCounter);
+    EXPECT_TRUE(o->Name.startsWith("Pagecounter "));
+    EXPECT_GE(d->ObjectCombo->findText(o->Name), 0);
+    EXPECT_EQ(o->Text(), "1");
+    EXPECT_FALSE(Shown("CProzentwert")) << "a page counter has no percent";
+    EXPECT_TRUE(Shown("CDBSumKind"));
+}
+
+TEST_F(SumFieldOnForm, PagecounterShowsTheFormsPageFromOne)
+{
+    TDynDBSum* o = Place(pkPagecounter, {400, 300}, {460, 330});
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Function(), sfPageCounter);
+    EXPECT_EQ(o->Text(), "1");
+    form->PageIndex = 2;
+    o->Repaint();
+    EXPECT_EQ(o->Text(), "3");
+    TDynDBSum::SetOutputPage(5);
+    o->Repaint();
+    EXPECT_EQ(o->Text(), "5");
+    TDynDBSum::SetOutputPage(0);
 }
 
 class DatabaseRow : public PropertyPanel {
