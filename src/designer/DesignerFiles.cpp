@@ -183,9 +183,7 @@ bool SaveTargetAs(TObjectgenerator& d, TDynPanel* target)
         return false;
     const QString name = request.FileName;
     if (QFileInfo::exists(name)
-        && TDialogs::Get().MessageDlg(QStringLiteral("OK to overwrite %1").arg(name), TMsgDlgType::Confirmation,
-                                      mbYesNoCancel)
-               != mrYes)
+        && TDialogs::Get().MessageDlg(Texts(502).arg(name), TMsgDlgType::Confirmation, mbYesNoCancel) != mrYes)
         return false;
     target->Title = d.CaptionsFor(name, project ? ExtProject : ExtObject);
     return SaveUnderTitle(d, target);
@@ -198,8 +196,8 @@ bool TObjectgenerator::AskSaveChanges()
 {
     if (!Modified || !Project)
         return true;
-    const int answer = TDialogs::Get().MessageDlg(QStringLiteral("Save changes to %1?").arg(Project->Title),
-                                                  TMsgDlgType::Confirmation, mbYesNoCancel);
+    const int answer = TDialogs::Get().MessageDlg(Texts(503).arg(Project->Title), TMsgDlgType::Confirmation,
+                                                  mbYesNoCancel);
     if (answer == mrYes)
         return SaveProjectFile(false); // what could not be saved is not given up
     return answer == mrNo;

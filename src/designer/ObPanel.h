@@ -99,8 +99,5 @@ struct TPropertyWindows {
     std::function<void(QDialog& window, TDynPanel* object)> FilterPanel;
     // Column (540 x 560): the column-fields panel of a report table.
     std::function<void(QDialog& window, TDynPanel* object)> ColumnFieldsPanel;
-    // Text: the text editor, run in a maximised modal window; afterwards the object takes the
-    // edited text. Runs the window itself (through TDialogs).
-    std::function<void(TDynPanel* object)> TextEditor;
 };
 TPropertyWindows& PropertyWindows();

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QUrl>
 
 const QString TPanelMenu::SupportMail = QStringLiteral("support@kivotek.example");
@@ -26,31 +25,6 @@ QString PlainCaption(const QString& text)
     return s.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 } // namespace
-
-// ---- captions ----
-
-TMenuCaption::TMenuCaption(const QString& text, QWidget* parent, QMenu* popup, QPoint offset)
-    : QLabel(text, parent), Popup(popup), Offset(offset)
-{
-    setTextFormat(Qt::PlainText);
-    setCursor(Qt::PointingHandCursor);
-}
-
-void TMenuCaption::OpenPopup()
-{
-    if (Popup)
-        Popup->popup(mapToGlobal(QPoint(0, 0)) + Offset);
-}
-
-void TMenuCaption::mousePressEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton) {
-        OpenPopup();
-        e->accept();
-        return;
-    }
-    QLabel::mousePressEvent(e);
-}
 
 // ---- the menu ----
 

@@ -5,7 +5,7 @@
 // the preview, lock the whole project, select the project or the designer for their property
 // rows, and open the help.
 #include "platform/Component.h"
-#include <QLabel>
+#include "platform/MenuCaption.h"
 #include <QPoint>
 #include <QPointer>
 #include <array>
@@ -15,21 +15,6 @@
 class QAction;
 class QMenu;
 class TObjectgenerator;
-
-// A caption of the menu strip: a label that opens its popup at its own screen position plus an
-// offset when it is pressed.
-class TMenuCaption : public QLabel {
-    Q_OBJECT
-public:
-    TMenuCaption(const QString& text, QWidget* parent, QMenu* popup, QPoint offset);
-
-    QMenu* Popup = nullptr;
-    QPoint Offset;
-    void OpenPopup();
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-};
 
 class TPanelMenu : public QObject, public TComponent {
     Q_OBJECT

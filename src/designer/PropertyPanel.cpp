@@ -17,6 +17,7 @@
 #include "objects/BilderListe.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
+#include "objects/DynTextEditor.h"
 #include "objects/ProjectContext.h"
 #include "platform/Barcode.h"
 #include "platform/Dialogs.h"
@@ -776,10 +777,10 @@ void TObjectgenerator::RunClickAction(TObPanel& r, TDynPanel* o)
         break;
     }
     case CText:
-        if (PropertyWindows().TextEditor) {
+        if (auto* rich = dynamic_cast<TDynRichEdit*>(o)) {
             HideAllHandles();
-            PropertyWindows().TextEditor(o);
-            o->UpdateLayout();
+            // One editing session; when it changed the text, that change is one step.
+            acted = TTextEditor::Edit(rich, this).Changed();
             PlaceHandles();
         } else {
             acted = false;

@@ -567,6 +567,8 @@ TWordInfo LookUp(std::string_view name)
         {"doccomm", {TWord::Skip}}, {"bkmkstart", {TWord::Skip}}, {"bkmkend", {TWord::Skip}},
         {"atnid", {TWord::Skip}}, {"atnauthor", {TWord::Skip}}, {"atrfstart", {TWord::Skip}},
         {"atrfend", {TWord::Skip}}, {"private", {TWord::Skip}},
+        // The text of a nested table again, for readers that do not know nested tables.
+        {"nonesttables", {TWord::Skip}},
 
         {"f", {TWord::FontNumber}}, {"fcharset", {TWord::FontCharset}},
         {"red", {TWord::Red}}, {"green", {TWord::Green}}, {"blue", {TWord::Blue}},
@@ -724,6 +726,7 @@ private:
     bool StarPending = false;
     bool Done = false;
     int SkipBytes = 0; // fallback characters still to skip after \uN
+    bool CellEnded = false; // a table cell ended; its tab comes before the next text
 
     int AnsiCodePage = 1252;
     int DefaultFont = 0;
@@ -987,14 +990,21 @@ void TRtfReader::OnTextWord(const TWordInfo& info, const TToken& t, TGroup& g)
     case TWord::ListLevelRef: p.ListLevel = std::clamp(param, 0, 8); break;
 
     case TWord::Par: FinishParagraph(); break;
-    case TWord::Sect:
     case TWord::Row:
+        CellEnded = false; // the row's last cell needs no separator
+        [[fallthrough]];
+    case TWord::Sect:
         if (!Para.Runs.isEmpty())
             FinishParagraph();
         break;
     case TWord::Line: AppendText(QString(QChar(QChar::LineSeparator))); break;
     case TWord::Tab: AppendPrefixPart(u'\t', false); break;
-    case TWord::Cell: AppendText(QStringLiteral("\t")); break;
+    case TWord::Cell:
+        // A tab separates a cell from the next one, written when the next one begins.
+        if (CellEnded)
+            AppendText(QString());
+        CellEnded = true;
+        break;
     case TWord::Bullet: AppendPrefixPart(0x2022, true); break;
     case TWord::Character: AppendText(QString(QChar(char16_t(info.Extra)))); break;
     default: break; // anything else is formatting this document cannot hold
@@ -1125,7 +1135,11 @@ void TRtfReader::AppendText(const QString& text)
     if (g.Dest != TDest::Text || g.Chars.Hidden)
         return;
     QString clean;
-    clean.reserve(text.size());
+    clean.reserve(text.size() + 1);
+    if (CellEnded) {
+        clean += u'\t';
+        CellEnded = false;
+    }
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
         if ((c >= 0x20 && !(c >= 0x7F && c < 0xA0) && c != 0xFFFE && c != 0xFFFF) || c == u'\t')
@@ -1159,6 +1173,7 @@ void TRtfReader::AppendPrefixPart(char16_t c, bool isBullet)
 
 void TRtfReader::FinishParagraph()
 {
+    CellEnded = false;
     Para.Props = Top().Para;
     Para.Mark = Top().Chars;
     Paragraphs.push_back(std::move(Para));

@@ -6,7 +6,8 @@
 
 #include <QString>
 
-constexpr int TextCount = 501;
+// The 501 entries of the table (0..500) and room for the texts the program adds from 501 on.
+constexpr int TextCount = 600;
 
 // Writes every English default and clears entries 81, 82, 219..223, 287 and 288.
 // Entries without a default are left as they are (empty unless a loader has set them).

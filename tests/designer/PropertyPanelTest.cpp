@@ -5,6 +5,7 @@
 #include "content/Header.h"
 #include "data/HostData.h"
 #include "data/CloneTable.h"
+#include "designer/GeneratorToolBar.h"
 #include "designer/ObComboBox.h"
 #include "designer/ObPanel.h"
 #include "designer/PanelMenu.h"
@@ -13,6 +14,7 @@
 #include "designer/PropertyTable.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
+#include "objects/DynTextEditor.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "platform/Printer.h"
@@ -25,6 +27,15 @@
 #include "shell/Texts.h"
 #include "shell/Variable.h"
 #include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QToolButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -711,3 +722,96 @@ TEST_F(DatabaseRow, DialogRowsOpenTheirWindowOrSayThatNoSourceIsBound)
 }
 
 } // namespace
+
+TEST_F(PropertyPanel, TextRowEditsTheTextWhoseFormattingSurvivesSavingAndReopening)
+{
+    DrawRect = TDrawRect{0, 0, 0, 0, 250, 40, 450, 140};
+    d->CreateObject(pkPanel, form);
+    auto* panel = dynamic_cast<TDynRichEdit*>(form->Children->Panel(form->Children->Count() - 1));
+    ASSERT_NE(panel, nullptr);
+    Select(panel);
+    Modified = false;
+
+    // The row runs the editor in its window: text typed, formatted with the tool bar and keys.
+    ScriptedDialogs()->QueueModal([&](QDialog& window) {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        auto* e = window.findChild<TTextEditor*>();
+        EXPECT_TRUE(e && e->EditedObject == panel);
+        if (!e)
+            return int(QDialog::Rejected);
+        QTest::keyClicks(e->Editor, QStringLiteral("Hello world"));
+        QTest::keyClick(e->Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::mouseClick(e->ToolButton(e->BoldButton), Qt::LeftButton);
+        QTest::keyClick(e->Editor, Qt::Key_I, Qt::ControlModifier);
+        e->SizeEdit->setFocus();
+        QTest::keyClick(e->SizeEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->SizeEdit, QStringLiteral("18"));
+        QTest::keyClick(e->SizeEdit, Qt::Key_Return);
+        e->ColorBox->setFocus();
+        QTest::keyClick(e->ColorBox, Qt::Key_End); // "Yellow "
+        QTest::mouseClick(e->ToolButton(e->BulletsButton), Qt::LeftButton);
+        EXPECT_TRUE(e->BoldButton->isChecked() && e->ItalicButton->isChecked() && e->BulletsButton->isChecked());
+        QTest::mouseClick(e->ApplyButton, Qt::LeftButton);
+        return window.result();
+    });
+    Click("CText");
+    EXPECT_TRUE(Modified);
+    EXPECT_EQ(ScriptedDialogs()->ShownDialogs().back().kind, TScriptedDialogs::Kind::Modal);
+
+    const auto expectFormatted = [](TDynRichEdit* o) {
+        ASSERT_TRUE(o && o->RichText);
+        const QTextDocument* doc = o->RichText->document();
+        EXPECT_EQ(doc->toPlainText(), QStringLiteral("Hello world"));
+        QTextCursor c(o->RichText->document());
+        c.setPosition(7);
+        const QTextCharFormat f = c.charFormat();
+        EXPECT_EQ(f.fontWeight(), QFont::Bold);
+        EXPECT_TRUE(f.fontItalic());
+        EXPECT_EQ(f.fontPointSize(), 18);
+        EXPECT_EQ(f.foreground().color(), QColor(255, 255, 0)); // $00FFFF
+        ASSERT_NE(doc->firstBlock().textList(), nullptr);
+        EXPECT_EQ(doc->firstBlock().textList()->format().style(), QTextListFormat::ListDisc);
+        EXPECT_EQ(o->LineCount, 0);
+    };
+    expectFormatted(panel);
+
+    const QString file = dir.filePath(QStringLiteral("Text.KvR"));
+    const QString name = panel->Name;
+    ScriptedDialogs()->QueueText(file);
+    QTest::mouseClick(d->ToolBar->SaveButton, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ScriptedDialogs()->QueueText(file);
+    ScriptedDialogs()->QueueResult(mrNo);
+    QTest::mouseClick(d->ToolBar->OpenButton, Qt::LeftButton);
+    ASSERT_NE(CurrentForm, nullptr);
+    TDynRichEdit* reopened = nullptr;
+    for (int i = 0; i < CurrentForm->Children->Count(); ++i)
+        if (CurrentForm->Children->Panel(i)->Name == name)
+            reopened = dynamic_cast<TDynRichEdit*>(CurrentForm->Children->Panel(i));
+    ASSERT_NE(reopened, panel);
+    expectFormatted(reopened);
+
+    // Forms and headers open it as well; an untouched text leaves the project unmodified.
+    auto* reopenedForm = dynamic_cast<TDynDBForm*>(CurrentForm);
+    ASSERT_NE(reopenedForm, nullptr);
+    form = reopenedForm;
+    Select(form);
+    Click("CHeader");
+    ASSERT_NE(form->Header, nullptr);
+    Modified = false;
+    for (TDynRichEdit* o : {static_cast<TDynRichEdit*>(form), static_cast<TDynRichEdit*>(form->Header)}) {
+        Select(o);
+        TDynRichEdit* edited = nullptr;
+        ScriptedDialogs()->QueueModal([&](QDialog& window) {
+            if (auto* e = window.findChild<TTextEditor*>()) {
+                edited = e->EditedObject;
+                QTest::mouseClick(e->CloseButton, Qt::LeftButton);
+            }
+            return window.result();
+        });
+        Click("CText");
+        EXPECT_EQ(edited, o) << o->Name.toStdString();
+    }
+    EXPECT_FALSE(Modified);
+}

@@ -1,5 +1,6 @@
 #include "platform/Rtf.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -271,6 +273,87 @@ TEST(Rtf, ReadsWordProcessorRtf)
     EXPECT_EQ(simple.next().textList(), nullptr);
 }
 
+TEST(Rtf, OpensAFileAsAWordProcessorWritesIt)
+{
+    QFile file(QStringLiteral(KIVO_FIXTURES "/WordProcessor.rtf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::unique_ptr<QTextDocument> doc(ReadRtf(file.readAll()));
+    // Header, footnote, hidden text, bookmarks, field instructions, pictures and the text of
+    // nested tables for older readers are left out; field results and table cells are text.
+    const QStringList expected = {
+        QString::fromUtf8("Angebot für Müller"),
+        QString::fromUtf8("Preis: 5 € netto, Rabatt 10\u00A0% – „fest“"),
+        "Erster Punkt",
+        "Zweiter Punkt",
+        "Eins",
+        "WordPad-Punkt",
+        "Siehe Webseite, Seite 1 von x",
+        "Bild: Ende",
+        "Artikel\tPreis",
+        QString::fromUtf8("Stuhl\t49,90 €"),
+        QString::fromUtf8("Привет"),
+        QString::fromUtf8("Grüße あ und א"),
+    };
+    ASSERT_EQ(Paragraphs(*doc), Lines(expected));
+
+    std::vector<QTextBlock> b;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        b.push_back(block);
+    const auto align = [](const QTextBlock& block) {
+        return block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    };
+    // The character format at a text of the paragraph.
+    const auto at = [](const QTextBlock& block, const QString& text) {
+        const qsizetype i = block.text().indexOf(text);
+        EXPECT_GE(i, 0) << text.toStdString();
+        QTextCursor c(block);
+        c.setPosition(block.position() + int(i) + 1);
+        return c.charFormat();
+    };
+
+    const QTextCharFormat heading = at(b[0], "Angebot");
+    EXPECT_EQ(align(b[0]), Qt::AlignHCenter);
+    EXPECT_EQ(heading.font().family(), "Arial");
+    EXPECT_EQ(heading.fontPointSize(), 16);
+    EXPECT_TRUE(heading.font().bold());
+
+    EXPECT_DOUBLE_EQ(b[1].blockFormat().leftMargin(), 567 / 15.0);
+    EXPECT_DOUBLE_EQ(b[1].blockFormat().rightMargin(), 283 / 15.0);
+    EXPECT_DOUBLE_EQ(b[1].blockFormat().textIndent(), -283 / 15.0);
+    EXPECT_EQ(at(b[1], "Preis").font().family(), "Times New Roman");
+    EXPECT_EQ(at(b[1], "Preis").fontPointSize(), 12);
+    EXPECT_TRUE(at(b[1], "netto").fontItalic());
+    EXPECT_FALSE(at(b[1], "Preis").fontItalic());
+    const QTextCharFormat discount = at(b[1], "Rabatt");
+    EXPECT_EQ(discount.foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(discount.underlineStyle(), QTextCharFormat::SingleUnderline);
+    EXPECT_EQ(at(b[1], " 10").underlineStyle(), QTextCharFormat::NoUnderline);
+
+    // Bullets of the list table, numbering, and the older bullet form.
+    ASSERT_NE(b[2].textList(), nullptr);
+    EXPECT_EQ(b[2].textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(b[3].textList(), b[2].textList());
+    EXPECT_DOUBLE_EQ(b[3].blockFormat().leftMargin(), 48);
+    EXPECT_TRUE(at(b[3], "Punkt").font().bold());
+    ASSERT_NE(b[4].textList(), nullptr);
+    EXPECT_EQ(b[4].textList()->format().style(), QTextListFormat::ListDecimal);
+    EXPECT_EQ(b[4].textList()->itemText(b[4]), "1.");
+    ASSERT_NE(b[5].textList(), nullptr);
+    EXPECT_EQ(b[5].textList()->format().style(), QTextListFormat::ListDisc);
+    EXPECT_EQ(b[6].textList(), nullptr);
+
+    const QTextCharFormat link = at(b[6], "Webseite");
+    EXPECT_EQ(link.foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(link.underlineStyle(), QTextCharFormat::SingleUnderline);
+    EXPECT_TRUE(at(b[8], "Artikel").font().bold());
+    EXPECT_FALSE(at(b[9], "Stuhl").font().bold());
+    EXPECT_EQ(align(b[10]), Qt::AlignRight);
+    EXPECT_EQ(align(b[11]), Qt::AlignJustify);
+    EXPECT_DOUBLE_EQ(b[11].blockFormat().leftMargin(), 1134 / 15.0);
+    EXPECT_EQ(at(b[11], "und").foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(at(b[11], "und").fontPointSize(), 10);
+}
+
 TEST(Rtf, ReadsListTablesOfNewerWordProcessors)
 {
     const QByteArray rtf =
@@ -326,7 +409,7 @@ TEST(Rtf, ReadsCharactersAndDestinations)
         {"{\\rtf1 a\\par\\par b\\par}", {"a", "", "b"}},
         {"{\\rtf1 a\\line b\r\nc}", {"a" + ls + "bc"}},
         {"{\\rtf1 a\\\r\nb\\par}", {"a", "b"}},
-        {"{\\rtf1 \\trowd a\\cell b\\cell\\row c\\par}", {"a\tb\t", "c"}},
+        {"{\\rtf1 \\trowd a\\cell b\\cell\\row c\\par}", {"a\tb", "c"}},
         {"{\\rtf1 a}}}} b\\par}", {"a"}},
         {"  \r\n{\\rtf1 lead}", {"lead"}},
     };
