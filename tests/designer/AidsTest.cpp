@@ -4,7 +4,7 @@
 #include "content/GridLine.h"
 #include "content/Header.h"
 #include "content/Lineal.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "designer/BorderImage.h"
 #include "designer/BrushStyleImage.h"
 #include "designer/Objectgenerator.h"

@@ -3,7 +3,7 @@
 // file commands with their dialogs answered by the scripted dialogs.
 #include "content/DynGraphik.h"
 #include "content/Header.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "designer/GeneratorToolBar.h"
 #include "designer/ObPanel.h"
 #include "designer/Objectgenerator.h"

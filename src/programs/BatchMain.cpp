@@ -1,5 +1,5 @@
 // kivotek-batch: what a project or object file holds, and the sample projects.
-#include "shell/Batch.h"
+#include "programs/Batch.h"
 #include "shell/Variable.h"
 #include <QApplication>
 #include <QTextStream>
