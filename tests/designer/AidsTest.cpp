@@ -4,20 +4,15 @@
 #include "content/GridLine.h"
 #include "content/Header.h"
 #include "content/Lineal.h"
-#include "objects/BImage.h"
 #include "designer/BorderImage.h"
 #include "designer/BrushStyleImage.h"
-#include "designer/Objectgenerator.h"
 #include "designer/PickerWindow.h"
 #include "designer/PositionImage.h"
-#include "objects/DynDBForm.h"
+#include "objects/BImage.h"
 #include "objects/ObjectList.h"
 #include "objects/RScrollBox.h"
 #include "platform/Dialogs.h"
-#include "platform/Printer.h"
-#include "platform/Screen.h"
-#include "shell/OstrevoReportGenerator.h"
-#include "shell/Variable.h"
+#include "tests/common/DesignerFixture.h"
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -507,35 +502,16 @@ TEST_F(AidsOnForm, PressOnAHelpLineGoesToWhatLiesBeneath)
 
 // ---- the designer's own switches ----
 
-class DesignerAids : public testing::Test {
+class DesignerAids : public DesignerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        InitVariables(dir.path() + '/');
-        FillTextDefaults();
-        TScreen::Override(96, 1280, 1024);
-        TPrinter::Get().Reset();
-        InstallDesignerFactory();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 900);
-        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
-        window->show();
-        ASSERT_NE(TheDesigner, nullptr);
+        DesignerFixture::SetUp();
+        ASSERT_NE(StartDesigner(), nullptr);
         ASSERT_NE(CurrentForm, nullptr);
         FormPixelsPerMmX = PixelsPerMmX;
         FormPixelsPerMmY = PixelsPerMmY;
     }
-    void TearDown() override
-    {
-        host.reset();
-        window.reset();
-        TScreen::ClearOverride();
-        TPrinter::Get().Reset();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<TOstrevoReportGenerator> host;
 };
 
 TEST_F(DesignerAids, RulersComeAndGoAndFollowTheMovedObject)
