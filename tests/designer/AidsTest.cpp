@@ -553,6 +553,24 @@ TEST_F(DesignerAids, RulersComeAndGoAndFollowTheMovedObject)
     EXPECT_EQ(d.Rulers[1], nullptr);
 }
 
+TEST_F(DesignerAids, RulersStayBesideAZoomedFormAndMarkTheMouseOverIt)
+{
+    d->SetRulers(true, true);
+    // A new zoom redraws the rulers beside the page and keeps the page beside them.
+    form->SetZoom(8); // 200 %
+    EXPECT_EQ(form->pos(), QPoint(22, 18));
+    EXPECT_EQ(d->Rulers[0]->Width(), form->Width() + 22);
+    EXPECT_EQ(d->Rulers[1]->Height(), form->Height());
+    // The mouse over the page (beside the designer, which lies over its corner) moves the marks.
+    QTest::mouseMove(window->windowHandle(), form->mapTo(window.get(), QPoint(400, 500)));
+    EXPECT_EQ(d->Rulers[0]->XMarker->pos(), QPoint(422, 2));
+    EXPECT_EQ(d->Rulers[1]->YMarker->pos(), QPoint(4, 500));
+    // Without rulers a zoomed page lies in the corner.
+    d->SetRulers(false, true);
+    form->SetZoom(5);
+    EXPECT_EQ(form->pos(), QPoint(0, 0));
+}
+
 TEST_F(DesignerAids, HelpLinesComeAndGoWithTheForm)
 {
     TObjectgenerator& d = *TheDesigner;
