@@ -1,7 +1,7 @@
 // The dataset wrapper: SQL splitting, order texts, sorting tables through indexes, groups,
 // filters, query ordering and record movement, against a real SQLite database.
-#include "tests/common/DataFixture.h"
 #include "shell/Texts.h"
+#include "tests/common/DataFixture.h"
 
 namespace {
 
