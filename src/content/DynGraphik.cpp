@@ -1,7 +1,7 @@
 // The graphic shapes: creation, painting onto the container's surface and onto pages, the hit
 // test, the handle drags the container runs, the property operations and the record.
 #include "content/DynGraphik.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
@@ -431,20 +431,8 @@ Int32 TDynGraphik::HitTest(int x, int y) const
 
 TDynGraphik* TDynGraphik::FindAt(const TObjectList& children, int x, int y, Int32& handleCode)
 {
-    handleCode = shNone;
-    for (int i = 0; i < children.Count(); ++i) {
-        TDynPanel* p = children.Panel(i);
-        if (!p || p->KindInfo.Code != kcGraphik)
-            continue;
-        auto* shape = dynamic_cast<TDynGraphik*>(p);
-        if (!shape)
-            continue;
-        if (const Int32 code = shape->HitTest(x, y); code != shNone) {
-            handleCode = code;
-            return shape;
-        }
-    }
-    return nullptr;
+    // The graphic shapes are the only shapes that paint onto their container's surface.
+    return dynamic_cast<TDynGraphik*>(FindSurfaceShape(children, x, y, handleCode));
 }
 
 // ---- handle drags ----

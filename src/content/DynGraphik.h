@@ -4,6 +4,7 @@
 // pages and the printer), and the container finds it under the mouse by the shape's geometric
 // hit test and drives the dragging of its handles through it.
 #include "objects/DynRichEdit.h"
+#include "objects/SurfaceShape.h"
 
 class TObjectList;
 
@@ -29,7 +30,7 @@ struct TShapeDragValues {
     Int32 Radius = 0;          // radius handle: |x2 - x1| div 2
 };
 
-class TDynGraphik : public TDynRichEdit {
+class TDynGraphik : public TDynRichEdit, public TSurfaceShape {
     Q_OBJECT
 public:
     // The designer's creation of a shape (1 to 4) in the drag held by DrawRect; shape 0 is the
@@ -80,21 +81,22 @@ public:
 
     // ---- hit test and handles ----
     // The grab code for a point in the container's pixels (shNone when the shape is not hit).
-    Int32 HitTest(int x, int y) const;
+    Int32 HitTest(int x, int y) const override;
+    bool IsLine() const override { return Shape == gsLine; }
     // The first shape (kind 16) of a container's children whose hit test gives a code, with the
     // code in handleCode (shNone and nil when none is hit).
     static TDynGraphik* FindAt(const TObjectList& children, int x, int y, Int32& handleCode);
 
     // The container's drag of a handle: DrawRect's two raw points start at the line's start and
     // end point or at the box's corners.
-    void BeginHandleDrag(Int32 handleCode);
+    void BeginHandleDrag(Int32 handleCode) override;
     // The handle moves by the mouse's offset since the last move; the designer is told the
     // values it shows.
-    void MoveHandle(Int32 handleCode, int dx, int dy);
+    void MoveHandle(Int32 handleCode, int dx, int dy) override;
     // The shape takes the dragged geometry when it changed (a line its direction and box, the
     // others the normalized rectangle); in any case it becomes the selected object. Returns
     // whether the geometry changed.
-    bool EndHandleDrag(Int32 handleCode);
+    bool EndHandleDrag(Int32 handleCode) override;
 
     // ---- record ----
     void SaveToStream() override;

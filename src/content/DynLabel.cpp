@@ -1,5 +1,5 @@
 #include "content/DynLabel.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/KindRegistry.h"
 #include "platform/MemoryStream.h"
 #include "shell/Variable.h"

@@ -1,8 +1,8 @@
 #include "content/DynMarginPanel.h"
 #include "content/GridLine.h"
 #include "content/Header.h"
-#include "designer/BImage.h"
-#include "designer/Objectgenerator.h"
+#include "objects/BImage.h"
+#include "objects/DesignerLink.h"
 #include "objects/DynDBForm.h"
 #include "shell/Variable.h"
 #include <QKeyEvent>
@@ -24,8 +24,8 @@ QString MmText(double mm)
 }
 } // namespace
 
-TDynMarginPanel::TDynMarginPanel(TObjectgenerator* designer, Int16 orientation, TDynDBForm* form)
-    : TDYNSimpelPanel(designer, form), Form(form), Orientation(orientation)
+TDynMarginPanel::TDynMarginPanel(TComponent* owner, Int16 orientation, TDynDBForm* form)
+    : TDYNSimpelPanel(owner, form), Form(form), Orientation(orientation)
 {
     KindInfo = KindByCode(kcMarginPanel);
     Name = KindInfo.Name + NumberText;
@@ -43,7 +43,7 @@ TDynMarginPanel::TDynMarginPanel(TObjectgenerator* designer, Int16 orientation, 
     SetColor(clYellow);
     SetShowCaption(true);
     SetBounds(0, 0, 10, 20);
-    Line = new TGridLine(designer, orientation, form);
+    Line = new TGridLine(owner, orientation, form);
     const int formWidth = form ? form->Width() : 0;
     const int formHeight = form ? form->Height() : 0;
     if (orientation == 0) {
@@ -64,10 +64,8 @@ TDynMarginPanel::~TDynMarginPanel()
 {
     delete editor_.data();
     delete Line.data();
-    if (TheDesigner)
-        for (TDynMarginPanel*& guide : TheDesigner->HelpLineGuides)
-            if (guide == this)
-                guide = nullptr;
+    if (auto* d = Designer())
+        d->AidDestroyed(this);
 }
 
 void TDynMarginPanel::ShowPositionText()
@@ -279,7 +277,7 @@ bool TDynMarginPanel::eventFilter(QObject* watched, QEvent* e)
 
 // ---- the designer's help lines ----
 
-void TDynMarginPanel::CreateHelpLines(TObjectgenerator* designer, TDynDBForm* form,
+void TDynMarginPanel::CreateHelpLines(TComponent* owner, TDynDBForm* form,
                                       std::array<TDynMarginPanel*, 4>& guides, std::array<TGridLine*, 4>& lines)
 {
     FreeHelpLines(guides, lines);
@@ -288,7 +286,7 @@ void TDynMarginPanel::CreateHelpLines(TObjectgenerator* designer, TDynDBForm* fo
     struct Placement { Int16 orientation; int left, top; };
     static constexpr Placement places[4] = {{0, 120, 4}, {0, 30, 4}, {1, 4, 50}, {1, 4, 200}};
     for (size_t i = 0; i < guides.size(); ++i) {
-        guides[i] = new TDynMarginPanel(designer, places[i].orientation, form);
+        guides[i] = new TDynMarginPanel(owner, places[i].orientation, form);
         guides[i]->Place(places[i].left, places[i].top, 10, 20);
     }
     // Lines 0 and 2 continue the guide at 30, lines 1 and 3 the guide at 120.
@@ -300,7 +298,7 @@ void TDynMarginPanel::CreateHelpLines(TObjectgenerator* designer, TDynDBForm* fo
         if (!host)
             continue;
         for (int k = 0; k < 2; ++k) {
-            auto* line = new TGridLine(designer, 0, host);
+            auto* line = new TGridLine(owner, 0, host);
             line->show();
             lines[size_t(2 * h + k)] = line;
             host->HelpLines[size_t(k)] = line;

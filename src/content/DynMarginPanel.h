@@ -15,13 +15,13 @@
 class QLineEdit;
 class TDynDBForm;
 class TGridLine;
-class TObjectgenerator;
 
 class TDynMarginPanel : public TDYNSimpelPanel {
     Q_OBJECT
 public:
-    // A guide of the orientation (0: vertical line, 1: horizontal line) on form.
-    TDynMarginPanel(TObjectgenerator* designer, Int16 orientation, TDynDBForm* form);
+    // A guide of the orientation (0: vertical line, 1: horizontal line) on form; the owner is
+    // the designer.
+    TDynMarginPanel(TComponent* owner, Int16 orientation, TDynDBForm* form);
     ~TDynMarginPanel() override;
 
     // The guide line, owned.
@@ -69,7 +69,7 @@ public:
     // (Re)creates the four guides on form, placed at (120, 4), (30, 4), (4, 50) and (4, 200) with
     // size 10 x 20, and the four help lines: header lines 0 and 1 and footer lines 2 and 3,
     // lines 0 and 2 continuing the guide at 30, lines 1 and 3 the guide at 120.
-    static void CreateHelpLines(TObjectgenerator* designer, TDynDBForm* form,
+    static void CreateHelpLines(TComponent* owner, TDynDBForm* form,
                                 std::array<TDynMarginPanel*, 4>& guides, std::array<TGridLine*, 4>& lines);
     // Frees the guides (with their lines) and the help lines.
     static void FreeHelpLines(std::array<TDynMarginPanel*, 4>& guides, std::array<TGridLine*, 4>& lines);

@@ -1,5 +1,5 @@
 #include "content/GridLine.h"
-#include "designer/Objectgenerator.h"
+#include "objects/DesignerLink.h"
 #include "shell/Variable.h"
 #include <QApplication>
 #include <QMouseEvent>
@@ -23,10 +23,8 @@ TGridLine::TGridLine(TComponent* owner, Int16 orientation, QWidget* parent)
 TGridLine::~TGridLine()
 {
     // The designer forgets a help line that goes with its header or footer.
-    if (TheDesigner)
-        for (TGridLine*& line : TheDesigner->HelpLines)
-            if (line == this)
-                line = nullptr;
+    if (auto* d = Designer())
+        d->AidDestroyed(this);
 }
 
 void TGridLine::PassOn(QMouseEvent* e)

@@ -1,5 +1,5 @@
 #include "content/Header.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/DynDBForm.h"
 #include "objects/KindRegistry.h"

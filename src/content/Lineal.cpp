@@ -1,6 +1,6 @@
 #include "content/Lineal.h"
-#include "designer/BImage.h"
-#include "designer/Objectgenerator.h"
+#include "objects/BImage.h"
+#include "objects/DesignerLink.h"
 #include "objects/DynDBForm.h"
 #include "objects/RScrollBox.h"
 #include "shell/Variable.h"
@@ -37,10 +37,8 @@ TLineal::TLineal(TComponent* owner, QWidget* parent) : TPanel(owner, parent)
 TLineal::~TLineal()
 {
     // A ruler that goes with the page it lies on leaves no trace in the designer.
-    if (TheDesigner)
-        for (TLineal*& r : TheDesigner->Rulers)
-            if (r == this)
-                r = nullptr;
+    if (auto* d = Designer())
+        d->AidDestroyed(this);
 }
 
 void TLineal::SetOrientation(quint8 orientation)

@@ -4,7 +4,7 @@
 #include "shell/Variable.h"
 #include <cmath>
 
-TDynPrintMarginPanel::TDynPrintMarginPanel(TDynForm* form) : TRahmenRect(form), Form(form) {}
+TDynPrintMarginPanel::TDynPrintMarginPanel(TDynForm* form) : TPageStrip(form), Form(form) {}
 
 void TDynPrintMarginPanel::Paint(TCanvas& canvas)
 {

@@ -1,9 +1,4 @@
 #include "data/CloneTable.h"
-#include "objects/DYNPanel.h"
-#include "objects/DYNProject.h"
-#include "objects/KindRegistry.h"
-#include "objects/ObjectList.h"
-#include "objects/ProjectContext.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "platform/MemoryStream.h"
@@ -204,16 +199,6 @@ void PadEmpty(TStringList& list)
         list.Add(QStringLiteral(" "));
 }
 
-TCloneDataSource* FindHostWrapper(const TObjectList* list, const RCloneDataSource& head)
-{
-    if (!list)
-        return nullptr;
-    for (TComponent* item : list->All())
-        if (auto* w = dynamic_cast<TCloneDataSource*>(item); w && w->Kind == head.Kind && w->Name == head.Name)
-            return w;
-    return nullptr;
-}
-
 } // namespace
 
 // ---- the plain sort grid ----
@@ -273,11 +258,8 @@ TCloneSource::~TCloneSource()
 void TCloneSource::ReleaseLinkedObjects()
 {
     // The objects stay; they only lose the pointers to a wrapper that is going.
-    for (TDynPanel* o : LinkedObjects)
-        if (o->DataSource == this) {
-            o->DataSource = nullptr;
-            o->DataField = nullptr;
-        }
+    for (TBoundObject* o : LinkedObjects)
+        o->SourceGone(this);
     LinkedObjects.clear();
 }
 
@@ -291,66 +273,64 @@ void TCloneSource::Setup()
     FillIndexList();
 }
 
-void TCloneSource::Link(TDynPanel* object)
+void TCloneSource::Link(TBoundObject* object)
 {
     if (object && !IsLinked(object))
         LinkedObjects.push_back(object);
 }
 
-void TCloneSource::Unlink(TDynPanel* object)
+void TCloneSource::Unlink(TBoundObject* object)
 {
     LinkedObjects.erase(std::remove(LinkedObjects.begin(), LinkedObjects.end(), object), LinkedObjects.end());
 }
 
-bool TCloneSource::IsLinked(const TDynPanel* object) const
+bool TCloneSource::IsLinked(const TBoundObject* object) const
 {
     return std::find(LinkedObjects.begin(), LinkedObjects.end(), object) != LinkedObjects.end();
 }
 
 void TCloneSource::RefreshLinked()
 {
-    const std::vector<TDynPanel*> objects = LinkedObjects;
-    for (TDynPanel* o : objects) {
+    const std::vector<TBoundObject*> objects = LinkedObjects;
+    for (TBoundObject* o : objects) {
         if (!IsLinked(o))
             continue;
         TField* found = nullptr;
+        const QString fieldName = o->BoundFieldName();
         if (DataSet)
             for (int i = 0; i < DataSet->FieldCount() && !found; ++i)
-                if (DataSet->Fields(i)->FieldName() == o->FieldName)
+                if (DataSet->Fields(i)->FieldName() == fieldName)
                     found = DataSet->Fields(i);
-        o->DataField = found;
-        if (found) {
-            o->ReadFieldValue();
-        } else {
-            // Without its field the object must not stay listed: nothing would take it off the
-            // list again. It keeps its field name for the next binding.
+        o->TakeBoundField(found);
+        // Without its field the object must not stay listed: nothing would take it off the list
+        // again. It keeps its field name for the next binding.
+        if (!found)
             Unlink(o);
-        }
     }
 }
 
 void TCloneSource::NotifyLinked(int event)
 {
-    const std::vector<TDynPanel*> objects = LinkedObjects;
-    for (TDynPanel* o : objects)
+    const std::vector<TBoundObject*> objects = LinkedObjects;
+    for (TBoundObject* o : objects)
         if (IsLinked(o))
-            o->DataEvent(event, 10);
+            o->SourceEvent(event, 10);
 }
 
 void TCloneSource::SignalDataChanged()
 {
-    const std::vector<TDynPanel*> objects = LinkedObjects;
-    for (TDynPanel* o : objects)
+    const std::vector<TBoundObject*> objects = LinkedObjects;
+    for (TBoundObject* o : objects)
         if (IsLinked(o))
-            o->DataChanged();
+            o->SourceDataChanged();
 }
 
 void TCloneSource::RepaintLinked()
 {
-    const std::vector<TDynPanel*> objects = LinkedObjects;
-    for (TDynPanel* o : objects)
+    const std::vector<TBoundObject*> objects = LinkedObjects;
+    for (TBoundObject* o : objects)
         if (IsLinked(o))
-            o->Repaint();
+            o->SourceRepaint();
 }
 
 void TCloneSource::FillIndexList()
@@ -694,7 +674,7 @@ void TCloneSource::BuildGroups(const SGruppenFilter& descriptor)
 
 // ---- record movement ----
 
-void TCloneSource::MoveFirst(TDynPanel* caller)
+void TCloneSource::MoveFirst(TBoundObject* caller)
 {
     Position = 0;
     if (!caller && DataSet)
@@ -702,7 +682,7 @@ void TCloneSource::MoveFirst(TDynPanel* caller)
     NotifyLinked(2);
 }
 
-void TCloneSource::MoveNext(TDynPanel* caller)
+void TCloneSource::MoveNext(TBoundObject* caller)
 {
     ++Position;
     if (!caller && DataSet)
@@ -710,7 +690,7 @@ void TCloneSource::MoveNext(TDynPanel* caller)
     NotifyLinked(3);
 }
 
-void TCloneSource::MovePrior(TDynPanel* caller)
+void TCloneSource::MovePrior(TBoundObject* caller)
 {
     --Position;
     if (!caller && DataSet)
@@ -1195,7 +1175,7 @@ void TCloneDataSource::ReadRecord(TMemoryStream& s, const RCloneDataSource& head
 
 // ---- the list entry ----
 
-TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
+TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const THostWrapperFinder& findHost)
 {
     const qint64 at = s.Position();
     RCloneDataSource head;
@@ -1209,7 +1189,7 @@ TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
                            + std::to_string(head.Kind));
     }
     if (head.Kind == OwnQuery) {
-        TCloneDataSource* w = TCloneDataSource::CreateOwnQuery(TDYNProject::Current());
+        TCloneDataSource* w = TCloneDataSource::CreateOwnQuery(project);
         try {
             w->ReadRecord(s, head);
         } catch (...) {
@@ -1222,9 +1202,7 @@ TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
                                        TMsgDlgType::Error, mbOK);
         return w;
     }
-    TCloneDataSource* w = FindHostWrapper(&list, head);
-    if (!w && ProjectContext().DataSources != &list)
-        w = FindHostWrapper(ProjectContext().DataSources, head);
+    TCloneDataSource* w = findHost ? findHost(head) : nullptr;
     if (!w) {
         // The host does not offer this data source now: its record is passed over.
         if (head.EndPos < s.Position() || head.EndPos > s.Size()) {
@@ -1239,31 +1217,3 @@ TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
     w->ReadRecord(s, head);
     return w;
 }
-
-namespace {
-TKindEntry DataSourceEntry()
-{
-    TKindEntry e;
-    e.Code = kcDataSource;
-    e.Creation = TCreationRule::AlwaysNew;
-    e.Adding = TAddRule::AppendUnique;
-    e.Save = [](TComponent* object) {
-        if (!SharedStream)
-            throw EStreamError("no stream to write the data source to");
-        KindObject<TCloneSource>(object, kcDataSource).WriteRecord(*SharedStream);
-    };
-    e.ReadCustom = [](TObjectList& list, TComponent*) -> TComponent* {
-        if (!SharedStream)
-            throw EStreamError("no stream to read the data source from");
-        return ReadDataSourceEntry(list, *SharedStream);
-    };
-    e.DescriptorOf = [](const TComponent* object) -> std::optional<TKindInfo> {
-        if (const auto* s = dynamic_cast<const TCloneSource*>(object))
-            return s->KindDescriptor;
-        return std::nullopt;
-    };
-    return e;
-}
-
-const TKindRegistrar DataSourceKind(DataSourceEntry());
-} // namespace

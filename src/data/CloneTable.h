@@ -1,4 +1,5 @@
 #pragma once
+#include "data/BoundObject.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 // The dataset wrapper through which every database-bound object reaches its records.
@@ -7,7 +8,7 @@
 // a query of its own) and adds what the designer needs on top: a sort list applied through an
 // index (tables) or through the ORDER BY clause of the SQL text (queries), a filter, a group list
 // for group-wise printing, a record counter, and the designer objects bound to its fields, which
-// it tells about every move, sort and filter. Wrappers live in the project's list of data sources
+// it tells about every move, sort and filter through their TBoundObject side. Wrappers live in the project's list of data sources
 // and are written there as records of kind 2130.
 #include "platform/Component.h"
 #include "platform/DateTime.h"
@@ -18,18 +19,17 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class TDataSet;
 class TDataSource;
-class TDynPanel;
 class TDYNProject;
 class TField;
 class TMemoryStream;
 class TQuery;
 class TTable;
-class TObjectList;
 
 // A group of records by value or date period: also the database form's group-filter descriptor.
 struct SGruppenFilter {
@@ -126,7 +126,7 @@ public:
     // Captions of the groups BuildGroups found, each owning its SGruppenFilter.
     TStringList Groups;
     // The designer objects bound to a field of this wrapper (not owned).
-    std::vector<TDynPanel*> LinkedObjects;
+    std::vector<TBoundObject*> LinkedObjects;
     int ListIndex = -1;
     int Position = 0;
     int Count = 0;
@@ -153,9 +153,9 @@ public:
     virtual void ReadRecord(TMemoryStream& s, const RCloneDataSource& head);
 
     // ---- bound objects ----
-    void Link(TDynPanel* object);
-    void Unlink(TDynPanel* object);
-    bool IsLinked(const TDynPanel* object) const;
+    void Link(TBoundObject* object);
+    void Unlink(TBoundObject* object);
+    bool IsLinked(const TBoundObject* object) const;
     // Every bound object looks its field up again by its field name (reopening replaces the
     // dataset's field objects). An object whose field is gone keeps its field name.
     void RefreshLinked();
@@ -196,9 +196,9 @@ public:
     static QString DateRangeExpression(const QString& fieldName, TDateTime from, TDateTime to);
 
     // ---- record movement ----
-    void MoveFirst(TDynPanel* caller = nullptr);
-    void MoveNext(TDynPanel* caller = nullptr);
-    void MovePrior(TDynPanel* caller = nullptr);
+    void MoveFirst(TBoundObject* caller = nullptr);
+    void MoveNext(TBoundObject* caller = nullptr);
+    void MovePrior(TBoundObject* caller = nullptr);
     void MoveLast();
     void StepNext();
     void Rewind();
@@ -259,6 +259,9 @@ private:
     std::unique_ptr<TDataSource> ownSource_;
 };
 
-// The list entry of kind 2130 (data source) is registered with the object lists in CloneTable.cpp.
-// Reads the rest of a wrapper's entry after its descriptor: used by that entry.
-TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s);
+// Reads the rest of a wrapper's entry after its descriptor, for the list entry of kind 2130 (data
+// source) that the object layer registers. An own query is made for the project; a wrapper of the
+// host is the one findHost gives for the record's kind and name, and the record is passed over
+// (nil) when the host does not offer it now.
+using THostWrapperFinder = std::function<TCloneDataSource*(const RCloneDataSource& head)>;
+TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const THostWrapperFinder& findHost);

@@ -30,6 +30,32 @@ void TObjectgenerator::SetHelpLines(bool on)
         TDynMarginPanel::FreeHelpLines(HelpLineGuides, HelpLines);
 }
 
+bool TObjectgenerator::PlaceBesideRulers(TDynForm* form)
+{
+    if (!Rulers[0])
+        return false;
+    TLineal::ShowRulers(Rulers, this, form);
+    return true;
+}
+
+void TObjectgenerator::ShowMousePosition(int x, int y)
+{
+    TLineal::ShowPositionOn(Rulers, x, y);
+}
+
+void TObjectgenerator::AidDestroyed(QWidget* aid)
+{
+    for (TLineal*& r : Rulers)
+        if (r == aid)
+            r = nullptr;
+    for (TDynMarginPanel*& guide : HelpLineGuides)
+        if (guide == aid)
+            guide = nullptr;
+    for (TGridLine*& line : HelpLines)
+        if (line == aid)
+            line = nullptr;
+}
+
 void TObjectgenerator::RulersFollow(int left, int top, int, int)
 {
     // The markers follow a moved object only at zoom 1, where form pixels are ruler pixels.

@@ -1,5 +1,5 @@
 #include "designer/Objectgenerator.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/MovePanel.h"

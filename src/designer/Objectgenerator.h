@@ -10,8 +10,8 @@
 //                          paths, data binding rows (with PropertyTable, ObPanel, ObComboBox)
 //   DesignerCommands.cpp   object creation, selection, clipboard, delete and undo
 //   DesignerFiles.cpp      New, Open, Load object, Save, Save as, Delete project, autosave
-//   DesignerAids.cpp       rulers and help lines on and off (SetRulers, SetHelpLines) and the
-//                          rulers following ReportPosition
+//   DesignerAids.cpp       rulers and help lines on and off (SetRulers, SetHelpLines), the
+//                          rulers following ReportPosition, a zoomed form and the mouse
 //
 // What the designer's own code calls on the parts other units build:
 //   CreatePanelMenu(designer)                 the menu, with its captions in MenuBar (PanelMenu.cpp)
@@ -244,6 +244,10 @@ public:
     void ObjectDestroyed(TDynPanel* object) override;
     void RefillPictureChooser() override;
     void SaveObject(TDynPanel* object, bool askName) override;
+    // Rulers and help lines (DesignerAids.cpp).
+    bool PlaceBesideRulers(TDynForm* form) override;
+    void ShowMousePosition(int x, int y) override;
+    void AidDestroyed(QWidget* aid) override;
 
 private:
     QPoint dragStart_;

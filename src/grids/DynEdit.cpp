@@ -1,5 +1,5 @@
 #include "grids/DynEdit.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/KindRegistry.h"
 #include "platform/MemoryStream.h"
 #include "shell/Variable.h"

@@ -1,5 +1,5 @@
 #include "objects/DYNPanel.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/BilderListe.h"
 #include "objects/BorderSides.h"
 #include "objects/Borderdraw.h"

@@ -2,6 +2,7 @@
 // TDynPanel: the common object. Appearance (fill, border, transparency, picture, font,
 // title), placement of a hosted control, docking, the rubber-band resize, the selection
 // protocol with the designer, data binding and painting onto any canvas.
+#include "data/BoundObject.h"
 #include "objects/DYNSimpelPanel.h"
 #include "platform/Canvas.h"
 #include <QImage>
@@ -15,7 +16,7 @@ class TField;
 
 constexpr int PositionRowBit = 26; // the "Position" row of the property panel
 
-class TDynPanel : public TDYNSimpelPanel {
+class TDynPanel : public TDYNSimpelPanel, public TBoundObject {
     Q_OBJECT
 public:
     TDynPanel(TComponent* owner, QWidget* parent);
@@ -136,6 +137,14 @@ public:
     virtual bool HasHeaderFooterOn(Int32) const { return false; }
     // A database form paints its own additions after the common body.
     virtual void PaintOwnAdditions(TCanvas&) {}
+
+    // ---- what its data source tells it (DYNPanelData.cpp) ----
+    QString BoundFieldName() const override { return FieldName; }
+    void TakeBoundField(TField* field) override;
+    void SourceGone(const TCloneSource* source) override;
+    void SourceEvent(int event, qint64 info) override { DataEvent(event, info); }
+    void SourceDataChanged() override { DataChanged(); }
+    void SourceRepaint() override { Repaint(); }
 
     // ---- the record (DYNPanelRecord.cpp) ----
     // The common record: header and the 48 fields, in file order.

@@ -15,6 +15,21 @@ void TDynPanel::UnlinkFromSource()
         DataSource->Unlink(this);
 }
 
+void TDynPanel::TakeBoundField(TField* field)
+{
+    DataField = field;
+    if (field)
+        ReadFieldValue();
+}
+
+void TDynPanel::SourceGone(const TCloneSource* source)
+{
+    if (DataSource == source) {
+        DataSource = nullptr;
+        DataField = nullptr;
+    }
+}
+
 void TDynPanel::BindDataSource(TCloneDataSource* source)
 {
     if (DataSource && !Loading)

@@ -1,6 +1,6 @@
 // Painting of the common object onto its own surface, a preview page or the printer,
 // and its background picture.
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/BilderListe.h"
 #include "objects/Borderdraw.h"
 #include "objects/DYNPanel.h"

@@ -1,7 +1,7 @@
 #include "objects/DYNProject.h"
 #include "data/CloneTable.h"
 #include "data/HostData.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/DynDBForm.h"
 #include "objects/ProjectContext.h"

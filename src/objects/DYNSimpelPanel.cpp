@@ -1,5 +1,5 @@
 #include "objects/DYNSimpelPanel.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "shell/Variable.h"
 #include <QMouseEvent>

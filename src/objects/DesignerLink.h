@@ -4,6 +4,8 @@
 #include "platform/Types.h"
 #include <QPoint>
 
+class QWidget;
+class TDynForm;
 class TDynPanel;
 class TDYNSimpelPanel;
 
@@ -22,6 +24,16 @@ public:
     virtual void ObjectDestroyed(TDynPanel* object) = 0;
     virtual void RefillPictureChooser() = 0;
     virtual void SaveObject(TDynPanel* object, bool askName) = 0;
+
+    // The designer's rulers and help lines; a designer without them keeps these defaults.
+    // The form's zoom changed: the rulers are redrawn beside it and the form moves beside them.
+    // False when the designer has no rulers out.
+    virtual bool PlaceBesideRulers(TDynForm* form) { return false; }
+    // The rulers' marks follow the mouse over the page (the form's pixels).
+    virtual void ShowMousePosition(int x, int y) {}
+    // A ruler, help-line guide or help line is going with the page it lies on: the designer
+    // forgets it.
+    virtual void AidDestroyed(QWidget* aid) {}
 };
 
 TDesignerLink* Designer();

@@ -1,11 +1,8 @@
 #include "objects/DynDBForm.h"
-#include "content/Header.h"
-#include "content/Lineal.h"
-#include "designer/Objectgenerator.h"
-#include "content/PrintMarginPanel.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DYNProject.h"
 #include "objects/DesignerLink.h"
+#include "objects/FormParts.h"
 #include "objects/KindRegistry.h"
 #include "objects/RScrollBox.h"
 #include "platform/MemoryStream.h"
@@ -48,20 +45,23 @@ TDynDBForm::~TDynDBForm()
 
 void TDynDBForm::CreateHeaderFooter()
 {
-    if (Header || Footer)
+    TFormParts* parts = FormParts();
+    if (Header || Footer || !parts)
         return;
     TDynDBForm* previous = CurrentForm;
     CurrentForm = this;
-    Header = new THeader(this, this);
-    Footer = new TFooter(this, this);
+    Header = TKindPtr<THeader>(parts->CreateHeader(this, false));
+    Footer = TKindPtr<TFooter>(parts->CreateHeader(this, true));
     CurrentForm = previous;
-    Children->Add(Header);
-    Children->Add(Footer);
-    Header->Name = Name + QStringLiteral(" Header");
-    Footer->Name = Name + QStringLiteral(" Footer");
+    TDynPanel* header = Header.Panel();
+    TDynPanel* footer = Footer.Panel();
+    Children->Add(header);
+    Children->Add(footer);
+    header->Name = Name + QStringLiteral(" Header");
+    footer->Name = Name + QStringLiteral(" Footer");
     HeaderOn = FooterOn = false;
-    Header->hide();
-    Footer->hide();
+    header->hide();
+    footer->hide();
 }
 
 void TDynDBForm::UpdateLayout()
@@ -70,16 +70,17 @@ void TDynDBForm::UpdateLayout()
     if (Loading)
         return;
     if (Header && HeaderOn)
-        Header->UpdateLayout();
+        Header.Panel()->UpdateLayout();
     if (Footer && FooterOn)
-        Footer->UpdateLayout();
+        Footer.Panel()->UpdateLayout();
 }
 
 void TDynDBForm::MouseMoved(int x, int y, QPoint screen, Qt::MouseButtons buttons)
 {
     // The rulers' marks follow the mouse over the page.
-    if (RulersVisible && TheDesigner)
-        TLineal::ShowPositionOn(TheDesigner->Rulers, x, y);
+    if (RulersVisible)
+        if (auto* d = Designer())
+            d->ShowMousePosition(x, y);
     TDynForm::MouseMoved(x, y, screen, buttons);
 }
 
@@ -178,11 +179,11 @@ void TDynDBForm::DesignPaint(TCanvas& canvas)
     } else {
         PaintBody(canvas);
         if (Header)
-            Header->PaintTo(canvas);
+            Header.Panel()->PaintTo(canvas);
         if (Footer)
-            Footer->PaintTo(canvas);
+            Footer.Panel()->PaintTo(canvas);
     }
-    for (TDynPrintMarginPanel* m : {MarginLeftPanel.get(), MarginTopPanel.get(), MarginRightPanel.get(),
+    for (TPageStrip* m : {MarginLeftPanel.get(), MarginTopPanel.get(), MarginRightPanel.get(),
                                     MarginBottomPanel.get()})
         m->Paint(canvas);
 }
@@ -203,13 +204,13 @@ void TDynDBForm::PaintTo(TCanvas& canvas)
         DesignPaint(canvas);
     }
     // Header and footer lead the list.
-    if (Header && Children->IndexOf(Header) != 0) {
-        Children->Unlink(Header);
-        Children->InsertAt(0, Header);
+    if (TDynPanel* header = Header.Panel(); header && Children->IndexOf(header) != 0) {
+        Children->Unlink(header);
+        Children->InsertAt(0, header);
     }
-    if (Footer && Children->IndexOf(Footer) != 1) {
-        Children->Unlink(Footer);
-        Children->InsertAt(1, Footer);
+    if (TDynPanel* footer = Footer.Panel(); footer && Children->IndexOf(footer) != 1) {
+        Children->Unlink(footer);
+        Children->InsertAt(1, footer);
     }
     PaintingForOutput = false;
 }
@@ -259,10 +260,12 @@ void TDynDBForm::LoadEntry(quint8 dataPages)
     GroupFilter.Value = ReadText(s);
     GroupFilter.Caption = ReadText(s);
     ReadFieldValue(GroupFilter.DateLevel);
-    if (Header)
-        Header->SwitchOn(HeaderOn);
-    if (Footer)
-        Footer->SwitchOn(FooterOn);
+    if (TFormParts* parts = FormParts()) {
+        if (Header)
+            parts->SwitchOn(Header.Panel(), HeaderOn);
+        if (Footer)
+            parts->SwitchOn(Footer.Panel(), FooterOn);
+    }
     GrowWithBorder = false;
     Background->lower();
     SetObjectName(Name);

@@ -3,6 +3,7 @@
 // table and the print modes that decide how it is printed or previewed.
 #include "data/CloneTable.h"
 #include "objects/DynForm.h"
+#include "objects/KindPtr.h"
 #include "platform/StringList.h"
 
 class THeader;
@@ -19,8 +20,9 @@ public:
 
     TFormTab* Tab = nullptr;
     TDYNProject* Project = nullptr;
-    THeader* Header = nullptr;
-    TFooter* Footer = nullptr;
+    // Made by the installed form parts (FormParts.h); nil without them.
+    TKindPtr<THeader> Header;
+    TKindPtr<TFooter> Footer;
     bool HeaderOn = false, FooterOn = false;
     TDynPanel* ReportTable = nullptr;
     bool SerialPrint = false, GroupPrint = false, DataPages = false, ReportMode = false;

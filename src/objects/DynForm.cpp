@@ -1,8 +1,5 @@
 #include "objects/DynForm.h"
-#include "content/Lineal.h"
-#include "content/PrintMarginPanel.h"
-#include "designer/Objectgenerator.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/RScrollBox.h"
 #include "platform/Screen.h"
@@ -13,6 +10,15 @@
 const std::array<QString, 10> ZoomItems = {
     QString(), QString(), QStringLiteral("25"), QStringLiteral("50"), QStringLiteral("75"),
     QStringLiteral("100"), QStringLiteral("125"), QStringLiteral("150"), QStringLiteral("200"), QStringLiteral("250")};
+
+namespace {
+std::unique_ptr<TPageStrip> NewMarginStrip(TDynForm* form)
+{
+    if (TFormParts* parts = FormParts())
+        return parts->CreateMarginStrip(form);
+    return std::make_unique<TPageStrip>(form);
+}
+} // namespace
 
 std::function<QSize()>& TDynForm::HostAreaProvider()
 {
@@ -37,10 +43,10 @@ TDynForm::TDynForm(TComponent* owner, QWidget* parent) : TDynRichEdit(owner, par
     const double ppi = TScreen::PixelsPerInch();
     pwidth = RoundHalfEven(PageWidthDots * ppi / PrinterDpiX);
     pheight = RoundHalfEven(PageHeightDots * ppi / PrinterDpiY);
-    MarginLeftPanel = std::make_unique<TDynPrintMarginPanel>(this);
-    MarginTopPanel = std::make_unique<TDynPrintMarginPanel>(this);
-    MarginRightPanel = std::make_unique<TDynPrintMarginPanel>(this);
-    MarginBottomPanel = std::make_unique<TDynPrintMarginPanel>(this);
+    MarginLeftPanel = NewMarginStrip(this);
+    MarginTopPanel = NewMarginStrip(this);
+    MarginRightPanel = NewMarginStrip(this);
+    MarginBottomPanel = NewMarginStrip(this);
     Content = nullptr;
     SetLocked(true);
     ::ZoomPercent = 100.0;
@@ -96,12 +102,11 @@ void TDynForm::SetZoom(int index)
     ApplyZoom(ZoomFactor);
     UpdateLayout();
     PlaceScrollBox();
-    if (RulersVisible && TheDesigner && TheDesigner->Rulers[0]) {
-        // The rulers sit beside the page: redraw them at the zoom and move the form beside them.
-        TLineal::ShowRulers(TheDesigner->Rulers, TheDesigner, this);
-    } else {
+    // The rulers sit beside the page: the designer redraws them at the zoom and moves the form
+    // beside them. Without rulers the form lies in its parent's corner.
+    TDesignerLink* designer = Designer();
+    if (!(RulersVisible && designer && designer->PlaceBesideRulers(this)))
         move(0, 0);
-    }
     if (!Loading) {
         ShowUnlessHidden();
         if (auto* d = Designer())
@@ -207,7 +212,7 @@ void TDynForm::Repaint()
 void TDynForm::PaintTo(TCanvas& canvas)
 {
     TDynRichEdit::PaintTo(canvas);
-    for (TDynPrintMarginPanel* m : {MarginLeftPanel.get(), MarginTopPanel.get(), MarginRightPanel.get(),
+    for (TPageStrip* m : {MarginLeftPanel.get(), MarginTopPanel.get(), MarginRightPanel.get(),
                                     MarginBottomPanel.get()})
         m->Paint(canvas);
 }

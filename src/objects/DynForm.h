@@ -2,11 +2,11 @@
 // TDynForm: a page-sized object: the printer's page with its print margins, a design grid and
 // a zoom.
 #include "objects/DynRichEdit.h"
+#include "objects/FormParts.h"
 #include <QSize>
 #include <functional>
 
 class TRScrollBox;
-class TDynPrintMarginPanel;
 
 // The zoom chooser's items.
 extern const std::array<QString, 10> ZoomItems; // "max. vertical", "max. horizontal", "25" ... "250"
@@ -20,7 +20,8 @@ public:
 
     TRScrollBox* ScrollBox = nullptr;
     bool PreviewMode = false;
-    std::unique_ptr<TDynPrintMarginPanel> MarginLeftPanel, MarginTopPanel, MarginRightPanel, MarginBottomPanel;
+    // The print-margin strips, made by the installed form parts (FormParts.h).
+    std::unique_ptr<TPageStrip> MarginLeftPanel, MarginTopPanel, MarginRightPanel, MarginBottomPanel;
     Int32 AvailableWidth = 0, AvailableHeight = 0;
     Int32 GridPixels = 0;
     Int32 GridLogical = 0;

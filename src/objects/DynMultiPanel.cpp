@@ -1,9 +1,9 @@
 // The container: its children inside its record, zoom passed on, the target of new objects, and
 // the mouse for placing the designer's pending kind and dragging the handles of its shapes.
 #include "objects/DynMultiPanel.h"
-#include "content/DynGraphik.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
+#include "objects/SurfaceShape.h"
 #include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"
@@ -83,7 +83,7 @@ void TDynMultiPanel::Repaint()
 
 TDynPanel* TDynMultiPanel::FindShapeAt(int x, int y)
 {
-    return TDynGraphik::FindAt(*Children, x, y, HandleCode);
+    return FindSurfaceShape(*Children, x, y, HandleCode);
 }
 
 void TDynMultiPanel::CellClicked(TDynPanel*, TDynPanel*) {}
@@ -113,8 +113,8 @@ void TDynMultiPanel::ShowRubberBand()
             r.Bottom = r.Top + (r.Right - r.Left);
         Background->SetRubberBand(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
     } else if (draggedShape_) {
-        const auto* graphic = qobject_cast<const TDynGraphik*>(draggedShape_.data());
-        if (HandleCode == 1 || (graphic && graphic->Shape == gsLine)) {
+        const auto* shape = dynamic_cast<const TSurfaceShape*>(draggedShape_.data());
+        if (HandleCode == 1 || (shape && shape->IsLine())) {
             Background->SetRubberBand(QRect(QPoint(DrawRect.X1, DrawRect.Y1), QPoint(DrawRect.X2, DrawRect.Y2)), true);
             return;
         }
@@ -150,8 +150,8 @@ void TDynMultiPanel::MouseDownLeft(int x, int y, QPoint screen)
         draggedShape_ = shape;
         DrawRect = TDrawRect{shape->Left(), shape->Top(), shape->Left() + shape->Width(), shape->Top() + shape->Height(),
                              shape->Left(), shape->Top(), shape->Left() + shape->Width(), shape->Top() + shape->Height()};
-        if (auto* graphic = qobject_cast<TDynGraphik*>(shape))
-            graphic->BeginHandleDrag(HandleCode);
+        if (auto* surfaceShape = dynamic_cast<TSurfaceShape*>(shape))
+            surfaceShape->BeginHandleDrag(HandleCode);
         lastMouse_ = QPoint(x, y);
     }
     TCanvas& c = Background->Canvas();
@@ -175,8 +175,8 @@ void TDynMultiPanel::MouseMoved(int x, int y, QPoint screen, Qt::MouseButtons bu
         return;
     }
     if (RubberActive && draggedShape_ && draggedShape_->Container == this && !draggedShape_->Locked()) {
-        if (auto* graphic = qobject_cast<TDynGraphik*>(draggedShape_.data()))
-            graphic->MoveHandle(HandleCode, x - lastMouse_.x(), y - lastMouse_.y());
+        if (auto* shape = dynamic_cast<TSurfaceShape*>(draggedShape_.data()))
+            shape->MoveHandle(HandleCode, x - lastMouse_.x(), y - lastMouse_.y());
         ShowRubberBand();
         lastMouse_ = QPoint(x, y);
         return;
@@ -220,8 +220,8 @@ void TDynMultiPanel::MouseUpLeft(int x, int y, QPoint screen)
         draggedShape_ = nullptr;
         RubberActive = false;
         Background->SetRubberBand(std::nullopt);
-        if (auto* graphic = qobject_cast<TDynGraphik*>(shape.data()))
-            graphic->EndHandleDrag(HandleCode); // takes the geometry when it changed, selects
+        if (auto* surfaceShape = dynamic_cast<TSurfaceShape*>(shape.data()))
+            surfaceShape->EndHandleDrag(HandleCode); // takes the geometry when it changed, selects
         else if (shape)
             shape->Select();
         return;

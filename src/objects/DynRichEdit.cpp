@@ -1,7 +1,7 @@
 // The rich-text object: its hidden rich-text control, the line table, printing the lines, the
 // cached text image painted over the background, and the rich-text layer of its record.
 #include "objects/DynRichEdit.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"

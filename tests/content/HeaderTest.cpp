@@ -1,7 +1,7 @@
 // Page header, page footer and the printable-margin strips of a database form.
 #include "content/Header.h"
 #include "content/PrintMarginPanel.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/DynDBForm.h"
 #include "objects/ObjectList.h"
@@ -359,8 +359,9 @@ TEST_F(HeaderFooter, MarginStripsCoverTheUnprintableBorderOnEveryCanvas)
 {
     // Without a printer the margins are 34 dots: 18 pixels at zoom 1, 36 at zoom 2.
     EXPECT_EQ(PrintMargins, TRect(34, 34, 34, 34));
-    TDynPrintMarginPanel& left = *form->MarginLeftPanel;
-    TDynPrintMarginPanel& bottom = *form->MarginBottomPanel;
+    // The content kinds make the form's strips.
+    auto& left = dynamic_cast<TDynPrintMarginPanel&>(*form->MarginLeftPanel);
+    auto& bottom = dynamic_cast<TDynPrintMarginPanel&>(*form->MarginBottomPanel);
     EXPECT_EQ(left.Width, 18);
     EXPECT_EQ(bottom.Top, 1122 - 18);
     EXPECT_EQ(left.StripColor, TColor(0xEEEEEE));

@@ -1,8 +1,8 @@
 // The label and the edit field: placing the text, the zoomed font, painting on the own surface
 // and on the printer, and their records.
 #include "content/DynLabel.h"
-#include "designer/BImage.h"
 #include "grids/DynEdit.h"
+#include "objects/BImage.h"
 #include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
 #include "objects/ProjectContext.h"

@@ -1,7 +1,7 @@
 // The graphic shapes: creation, hit tests, handle drags through the container's mouse handling,
 // painting onto the container's surface and onto pages, the property operations, the record.
 #include "content/DynGraphik.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"

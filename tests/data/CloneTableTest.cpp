@@ -1,8 +1,7 @@
 // The dataset wrapper: SQL splitting, order texts, sorting tables through indexes, groups,
 // filters, query ordering and record movement, against a real SQLite database.
-#include "DataFixture.h"
-#include "objects/DYNPanel.h"
 #include "shell/Texts.h"
+#include "tests/common/DataFixture.h"
 
 namespace {
 
@@ -316,24 +315,38 @@ TEST_F(DataTest, FilterTextsAreAppliedOnceAndBadOnesRefused)
 
 // ---- bound objects and record movement ----
 
-class TEventRecorder : public TDynPanel {
+// A bound object as the wrapper sees it: it records what it is told.
+class TEventRecorder : public TBoundObject {
 public:
-    using TDynPanel::TDynPanel;
+    QString FieldName = QStringLiteral("NAME");
+    TField* Field = nullptr;
+    QString Value;
+    const TCloneSource* Gone = nullptr;
     std::vector<std::pair<int, qint64>> Events;
-    void DataEvent(int event, qint64 info) override { Events.emplace_back(event, info); }
+
+    QString BoundFieldName() const override { return FieldName; }
+    void TakeBoundField(TField* field) override
+    {
+        Field = field;
+        Value = field ? field->AsString() : QString();
+    }
+    void SourceGone(const TCloneSource* source) override { Gone = source; }
+    void SourceEvent(int event, qint64 info) override { Events.emplace_back(event, info); }
+    void SourceDataChanged() override {}
+    void SourceRepaint() override {}
 };
 
 TEST_F(DataTest, MovementNotifiesBoundObjectsAndSortsRebindThem)
 {
     auto people = WrappedTable(QStringLiteral("PEOPLE"));
-    DrawRect = TDrawRect{0, 0, 0, 0, 10, 10, 100, 40};
-    auto object = std::make_unique<TEventRecorder>(nullptr, window.get());
-    object->BindDataSource(people.get());
-    object->BindField(people->DataSet->FindField(QStringLiteral("NAME")));
-    ASSERT_TRUE(people->IsLinked(object.get()));
+    TEventRecorder object;
+    people->Link(&object);
+    people->Link(&object);
+    ASSERT_TRUE(people->IsLinked(&object));
+    EXPECT_EQ(people->LinkedObjects.size(), 1u);
 
     people->MoveNext();
-    people->MoveNext(object.get()); // the caller moves nothing but the counter
+    people->MoveNext(&object); // the caller moves nothing but the counter
     EXPECT_EQ(people->DataSet->RecNo(), 2);
     EXPECT_EQ(people->Position, 2);
     people->StepNext();
@@ -342,18 +355,17 @@ TEST_F(DataTest, MovementNotifiesBoundObjectsAndSortsRebindThem)
     people->MovePrior();
     people->MoveFirst();
     EXPECT_EQ(people->Position, 0);
-    EXPECT_EQ(object->Events, (std::vector<std::pair<int, qint64>>{{3, 10}, {3, 10}, {5, 10}, {4, 10}, {2, 10}}));
+    EXPECT_EQ(object.Events, (std::vector<std::pair<int, qint64>>{{3, 10}, {3, 10}, {5, 10}, {4, 10}, {2, 10}}));
 
     // Sorting reopens the table: the object finds its field among the new field objects.
     people->SortByField(people->DataSet->FindField(QStringLiteral("CITY")));
-    EXPECT_EQ(object->DataField, people->DataSet->FindField(QStringLiteral("NAME")));
-    EXPECT_EQ(object->FieldValue.toString(), QStringLiteral("Adams"));
+    EXPECT_EQ(object.Field, people->DataSet->FindField(QStringLiteral("NAME")));
+    EXPECT_EQ(object.Value, QStringLiteral("Adams"));
 
-    // A wrapper that goes leaves no pointer to itself behind.
+    // A wrapper that goes tells its objects, which then drop their pointers to it.
+    const TCloneSource* wrapper = people.get();
     people.reset();
-    EXPECT_EQ(object->DataSource, nullptr);
-    EXPECT_EQ(object->DataField, nullptr);
-    EXPECT_EQ(object->FieldName, QStringLiteral("NAME"));
+    EXPECT_EQ(object.Gone, wrapper);
 }
 
 } // namespace

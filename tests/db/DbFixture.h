@@ -2,28 +2,13 @@
 // A work directory with the alias TESTDB on a small SQLite database of people.
 #include "platform/FormatSettings.h"
 #include "platform/db/Session.h"
+#include "tests/common/SqlSetup.h"
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Runs statements on a database file through a connection of its own.
-inline void RunSql(const QString& path, const QStringList& statements)
-{
-    const QString conn = QStringLiteral("test.setup");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const QString& s : statements)
-            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(conn);
-}
 
 class DbTest : public testing::Test {
 protected:

@@ -4,20 +4,15 @@
 #include "content/GridLine.h"
 #include "content/Header.h"
 #include "content/Lineal.h"
-#include "designer/BImage.h"
 #include "designer/BorderImage.h"
 #include "designer/BrushStyleImage.h"
-#include "designer/Objectgenerator.h"
 #include "designer/PickerWindow.h"
 #include "designer/PositionImage.h"
-#include "objects/DynDBForm.h"
+#include "objects/BImage.h"
 #include "objects/ObjectList.h"
 #include "objects/RScrollBox.h"
 #include "platform/Dialogs.h"
-#include "platform/Printer.h"
-#include "platform/Screen.h"
-#include "shell/OstrevoReportGenerator.h"
-#include "shell/Variable.h"
+#include "tests/common/DesignerFixture.h"
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -507,35 +502,16 @@ TEST_F(AidsOnForm, PressOnAHelpLineGoesToWhatLiesBeneath)
 
 // ---- the designer's own switches ----
 
-class DesignerAids : public testing::Test {
+class DesignerAids : public DesignerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        InitVariables(dir.path() + '/');
-        FillTextDefaults();
-        TScreen::Override(96, 1280, 1024);
-        TPrinter::Get().Reset();
-        InstallDesignerFactory();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 900);
-        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
-        window->show();
-        ASSERT_NE(TheDesigner, nullptr);
+        DesignerFixture::SetUp();
+        ASSERT_NE(StartDesigner(), nullptr);
         ASSERT_NE(CurrentForm, nullptr);
         FormPixelsPerMmX = PixelsPerMmX;
         FormPixelsPerMmY = PixelsPerMmY;
     }
-    void TearDown() override
-    {
-        host.reset();
-        window.reset();
-        TScreen::ClearOverride();
-        TPrinter::Get().Reset();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<TOstrevoReportGenerator> host;
 };
 
 TEST_F(DesignerAids, RulersComeAndGoAndFollowTheMovedObject)
@@ -575,6 +551,24 @@ TEST_F(DesignerAids, RulersComeAndGoAndFollowTheMovedObject)
     EXPECT_EQ(d.Rulers[0], nullptr);
     d.SetRulers(false, false);
     EXPECT_EQ(d.Rulers[1], nullptr);
+}
+
+TEST_F(DesignerAids, RulersStayBesideAZoomedFormAndMarkTheMouseOverIt)
+{
+    d->SetRulers(true, true);
+    // A new zoom redraws the rulers beside the page and keeps the page beside them.
+    form->SetZoom(8); // 200 %
+    EXPECT_EQ(form->pos(), QPoint(22, 18));
+    EXPECT_EQ(d->Rulers[0]->Width(), form->Width() + 22);
+    EXPECT_EQ(d->Rulers[1]->Height(), form->Height());
+    // The mouse over the page (beside the designer, which lies over its corner) moves the marks.
+    QTest::mouseMove(window->windowHandle(), form->mapTo(window.get(), QPoint(400, 500)));
+    EXPECT_EQ(d->Rulers[0]->XMarker->pos(), QPoint(422, 2));
+    EXPECT_EQ(d->Rulers[1]->YMarker->pos(), QPoint(4, 500));
+    // Without rulers a zoomed page lies in the corner.
+    d->SetRulers(false, true);
+    form->SetZoom(5);
+    EXPECT_EQ(form->pos(), QPoint(0, 0));
 }
 
 TEST_F(DesignerAids, HelpLinesComeAndGoWithTheForm)

@@ -3,31 +3,23 @@
 // file commands with their dialogs answered by the scripted dialogs.
 #include "content/DynGraphik.h"
 #include "content/Header.h"
-#include "designer/BImage.h"
 #include "designer/GeneratorToolBar.h"
 #include "designer/ObPanel.h"
-#include "designer/Objectgenerator.h"
 #include "designer/PanelMenu.h"
 #include "grids/DynEdit.h"
-#include "objects/DYNProject.h"
-#include "objects/DynDBForm.h"
+#include "objects/BImage.h"
 #include "objects/DesignerLink.h"
 #include "objects/DynRichEdit.h"
 #include "objects/MovePanel.h"
 #include "objects/RScrollBox.h"
 #include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
-#include "platform/Printer.h"
-#include "platform/Screen.h"
-#include "shell/OstrevoReportGenerator.h"
 #include "shell/Texts.h"
-#include "shell/Variable.h"
+#include "tests/common/DesignerFixture.h"
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -75,36 +67,16 @@ QStringList MenuTexts(const QMenu* menu)
     return out;
 }
 
-class Commands : public testing::Test {
+class Commands : public DesignerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        work = dir.path() + '/';
-        InitVariables(dir.path());
-        FillTextDefaults();
-        TScreen::Override(96, 1280, 1024);
-        TPrinter::Get().Reset();
-        InstallDesignerFactory();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 900);
-        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
+        DesignerFixture::SetUp();
+        StartDesigner();
         // Every file the designer writes goes to the temporary directory.
         host->setProperty("kivoWorkDir", work);
         WorkDir = work;
-        window->show();
-        QApplication::setActiveWindow(window.get());
         Attach();
-    }
-    void TearDown() override
-    {
-        QWidget* popup = nullptr;
-        while ((popup = QApplication::activePopupWidget()))
-            popup->close();
-        host.reset();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TScreen::ClearOverride();
     }
 
     void Attach()
@@ -233,13 +205,7 @@ protected:
         return true;
     }
 
-    QTemporaryDir dir;
-    QString work;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<TOstrevoReportGenerator> host;
-    TObjectgenerator* d = nullptr;
     TPanelMenu* menu = nullptr;
-    TDynDBForm* form = nullptr;
 };
 
 // ---- the menu ----

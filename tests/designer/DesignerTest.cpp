@@ -1,48 +1,17 @@
-#include "designer/Objectgenerator.h"
-#include "objects/DYNProject.h"
 #include "objects/MovePanel.h"
-#include "objects/DynDBForm.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
-#include "platform/Printer.h"
-#include "platform/Screen.h"
-#include "shell/OstrevoReportGenerator.h"
-#include "shell/Variable.h"
+#include "tests/common/DesignerFixture.h"
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-class Designer : public testing::Test {
+class Designer : public DesignerFixture {
 protected:
-    void SetUp() override
-    {
-        InitVariables(dir.path());
-        FillTextDefaults();
-        TScreen::Override(96, 1280, 1024);
-        TPrinter::Get().Reset();
-        InstallDesignerFactory();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 900);
-    }
-    void TearDown() override
-    {
-        host.reset();
-        window.reset();
-        TScreen::ClearOverride();
-    }
-    TObjectgenerator* Start()
-    {
-        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
-        window->show();
-        return TheDesigner;
-    }
+    TObjectgenerator* Start() { return StartDesigner(); }
     void Quit() { host.reset(); }
     QString ConfigFile() const { return dir.filePath("Kivo.cnf"); }
-    QTemporaryDir dir;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<TOstrevoReportGenerator> host;
 };
 } // namespace
 

@@ -25,7 +25,8 @@
 #include "report/DynDBSum.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Texts.h"
-#include "shell/Variable.h"
+#include "tests/common/DesignerFixture.h"
+#include "tests/common/SqlSetup.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -54,35 +55,13 @@
 
 namespace {
 
-class PropertyPanel : public testing::Test {
+class PropertyPanel : public DesignerFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        InitVariables(dir.path());
-        FillTextDefaults();
-        TScreen::Override(96, 1280, 1024);
-        TPrinter::Get().Reset();
-        InstallDesignerFactory();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 900);
-        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        d = TheDesigner;
-        ASSERT_NE(d, nullptr);
-        form = d->Project ? d->Project->Form(0) : nullptr;
+        DesignerFixture::SetUp();
+        ASSERT_NE(StartDesigner(), nullptr);
         ASSERT_NE(form, nullptr);
-    }
-    void TearDown() override
-    {
-        // The designer goes first, as the menu's Exit frees it, then its host.
-        delete TheDesigner;
-        host.reset();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Session().CloseDatabases();
-        TScreen::ClearOverride();
     }
 
     TDynLabel* AddLabel()
@@ -162,12 +141,6 @@ protected:
             out << box->itemText(i);
         return out;
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<TOstrevoReportGenerator> host;
-    TObjectgenerator* d = nullptr;
-    TDynDBForm* form = nullptr;
 };
 
 TEST(PropertyTableTest, HoldsTheNinetySevenRowsWithTheirBits)
@@ -634,16 +607,9 @@ protected:
     void SetUp() override
     {
         PropertyPanel::SetUp();
-        const QString path = dir.filePath(QStringLiteral("people.sqlite"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("props.setup"));
-            db.setDatabaseName(path);
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE People (Id INTEGER PRIMARY KEY, Name TEXT, City TEXT)")));
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO People VALUES (1, 'Smith', 'Berlin')")));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("props.setup"));
+        RunSql(dir.filePath(QStringLiteral("people.sqlite")),
+               {QStringLiteral("CREATE TABLE People (Id INTEGER PRIMARY KEY, Name TEXT, City TEXT)"),
+                QStringLiteral("INSERT INTO People VALUES (1, 'Smith', 'Berlin')")});
         QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[PROPS]\nDriver=SQLITE\nPath=people.sqlite\n");

@@ -1,4 +1,4 @@
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DYNPanel.h"
 #include "objects/DesignerLink.h"
 #include "tests/common/RecordingDesigner.h"

@@ -1,6 +1,6 @@
 // The container and the rich-text object: lines, painting through the text image, the rich-text
 // layer of the record, children inside a container's record, and placing a pending kind.
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DynRichEdit.h"
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"

@@ -1,8 +1,7 @@
-#include "shell/Batch.h"
+#include "programs/Batch.h"
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
-#include "data/DataSample.h"
 #include "grids/DynEdit.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
@@ -13,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
 #include "platform/Screen.h"
+#include "programs/DataSample.h"
 #include "shell/Variable.h"
 #include <QDir>
 #include <QFileInfo>

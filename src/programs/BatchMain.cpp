@@ -1,6 +1,6 @@
 // kivotek-batch: what a project or object file holds, and the sample projects.
 #include "platform/Font.h"
-#include "shell/Batch.h"
+#include "programs/Batch.h"
 #include "shell/Variable.h"
 #include <QApplication>
 #include <QTextStream>

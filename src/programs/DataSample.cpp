@@ -1,4 +1,4 @@
-#include "data/DataSample.h"
+#include "programs/DataSample.h"
 #include "content/DynLabel.h"
 #include "data/CloneTable.h"
 #include "data/HostData.h"

@@ -12,30 +12,14 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "shell/Variable.h"
+#include "tests/common/SqlSetup.h"
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-inline void RunStatements(const QString& path, const QStringList& statements)
-{
-    const QString conn = QStringLiteral("data.test.setup");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const QString& s : statements)
-            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
-    }
-    QSqlDatabase::removeDatabase(conn);
-}
 
 // The sort list as "NAME-" (descending marker), "NAME+" (ascending marker), "NAME" (no direction
 // word) and "NAME*" (a field as tag).
@@ -68,7 +52,7 @@ protected:
         TakePrinterMetrics();
         ScriptedDialogs()->Reset();
         FormatSettings() = TFormatSettings::English();
-        RunStatements(dir.filePath(QStringLiteral("data.sqlite")), {
+        RunSql(dir.filePath(QStringLiteral("data.sqlite")), {
             QStringLiteral("CREATE TABLE PEOPLE (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(30), "
                            "SOLD DATETIME, BORN DATE, AMOUNT FLOAT, NOTES MEMO)"),
             QStringLiteral("INSERT INTO PEOPLE VALUES (1, 'Smith', 'Berlin', '2002-01-03 10:00:00', '1990-03-01', 10, 'a')"),

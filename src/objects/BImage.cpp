@@ -1,4 +1,4 @@
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include <QPainter>
 
 TBImage::TBImage(QWidget* object) : QWidget(object)

@@ -1,3 +1,5 @@
+// Projects and their forms: the page, the zoom, the print modes and the project file, with the
+// header and footer every database form has.
 #include "content/Header.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"

@@ -1,7 +1,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
-#include "shell/Batch.h"
+#include "programs/Batch.h"
 #include "shell/Variable.h"
 #include <QFile>
 #include <QJsonArray>

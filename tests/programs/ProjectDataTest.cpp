@@ -1,13 +1,13 @@
 // The wrappers in projects: the host's data sources, the wrapper's file record, saving and
 // reading a project with a table wrapper and an own query, objects bound again by name, and the
 // sample project with data.
-#include "DataFixture.h"
 #include "content/DynLabel.h"
-#include "data/DataSample.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"
+#include "programs/DataSample.h"
+#include "tests/common/DataFixture.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ TEST_F(DataTest, OwnQueryThatCannotBeOpenedIsReadWithOneMessage)
         p.NewForm();
         ASSERT_TRUE(p.SaveProject(file));
     }
-    RunStatements(dir.filePath(QStringLiteral("data.sqlite")), {"DROP TABLE Shops"});
+    RunSql(dir.filePath(QStringLiteral("data.sqlite")), {"DROP TABLE Shops"});
     Session().CloseDatabases();
 
     TDYNProject q(nullptr, window.get());

@@ -1,0 +1,64 @@
+#pragma once
+// A real designer as the program starts it: the host panel in a window of 1200 x 900 creates it,
+// on a screen of 1280 x 1024 at 96 pixels per inch, without a printer, with the program's
+// directory (and so the configuration file) in a temporary directory.
+#include "designer/Objectgenerator.h"
+#include "objects/DYNProject.h"
+#include "objects/DynDBForm.h"
+#include "platform/Printer.h"
+#include "platform/Screen.h"
+#include "platform/db/Session.h"
+#include "shell/OstrevoReportGenerator.h"
+#include "shell/Variable.h"
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class DesignerFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        work = dir.path() + '/';
+        InitVariables(dir.path());
+        FillTextDefaults();
+        TScreen::Override(96, 1280, 1024);
+        TPrinter::Get().Reset();
+        InstallDesignerFactory();
+        window = std::make_unique<QWidget>();
+        window->resize(1200, 900);
+    }
+    void TearDown() override
+    {
+        QWidget* popup = nullptr;
+        while ((popup = QApplication::activePopupWidget()))
+            popup->close();
+        // The host frees its designer first, as the menu's Exit does.
+        host.reset();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Session().CloseDatabases();
+        TScreen::ClearOverride();
+        TPrinter::Get().Reset();
+    }
+
+    // The host panel creates the designer; the window is shown and active. Sets d and form (the
+    // new project's first form).
+    TObjectgenerator* StartDesigner()
+    {
+        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        d = TheDesigner;
+        form = d && d->Project ? d->Project->Form(0) : nullptr;
+        return d;
+    }
+
+    QTemporaryDir dir;
+    QString work; // the temporary directory with a closing '/'
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<TOstrevoReportGenerator> host;
+    TObjectgenerator* d = nullptr;
+    TDynDBForm* form = nullptr;
+};
