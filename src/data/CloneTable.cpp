@@ -1195,6 +1195,12 @@ void TCloneDataSource::ReadRecord(TMemoryStream& s, const RCloneDataSource& head
 
 // ---- the list entry ----
 
+std::function<void(TCloneKind, const QString&, bool)>& DataSourceEntryRead()
+{
+    static std::function<void(TCloneKind, const QString&, bool)> observer;
+    return observer;
+}
+
 TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
 {
     const qint64 at = s.Position();
@@ -1220,6 +1226,8 @@ TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
             TDialogs::Get().MessageDlg(QStringLiteral("The query %1 could not be opened: %2")
                                            .arg(w->Name, w->Query->LastError()),
                                        TMsgDlgType::Error, mbOK);
+        if (DataSourceEntryRead())
+            DataSourceEntryRead()(OwnQuery, w->Name, true);
         return w;
     }
     TCloneDataSource* w = FindHostWrapper(&list, head);
@@ -1234,9 +1242,13 @@ TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s)
                                + std::to_string(head.EndPos) + " is not within the stream");
         }
         s.SetPosition(head.EndPos);
+        if (DataSourceEntryRead())
+            DataSourceEntryRead()(TCloneKind(head.Kind), head.Name, false);
         return nullptr;
     }
     w->ReadRecord(s, head);
+    if (DataSourceEntryRead())
+        DataSourceEntryRead()(TCloneKind(head.Kind), w->Name, true);
     return w;
 }
 

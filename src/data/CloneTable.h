@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -262,3 +263,7 @@ private:
 // The list entry of kind 2130 (data source) is registered with the object lists in CloneTable.cpp.
 // Reads the rest of a wrapper's entry after its descriptor: used by that entry.
 TComponent* ReadDataSourceEntry(TObjectList& list, TMemoryStream& s);
+// Told of every data-source entry as a file is read, with its kind and name and whether a
+// wrapper took it; an entry of a data source the host does not offer now is passed over and
+// reported unbound. kivotek-batch lists a file's entries through it.
+std::function<void(TCloneKind kind, const QString& name, bool bound)>& DataSourceEntryRead();

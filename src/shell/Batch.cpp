@@ -2,13 +2,13 @@
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
+#include "data/CloneTable.h"
 #include "data/DataSample.h"
 #include "grids/DynEdit.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/DynMultiPanel.h"
 #include "objects/DynRichEdit.h"
-#include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
@@ -97,6 +97,16 @@ QJsonArray ObjectsOf(const TObjectList& list)
     return out;
 }
 
+QString SourceKindName(TCloneKind kind)
+{
+    switch (kind) {
+    case HostTable: return QStringLiteral("table");
+    case HostQuery: return QStringLiteral("query");
+    case OwnQuery: return QStringLiteral("own query");
+    }
+    return QString();
+}
+
 QJsonObject VersionOf()
 {
     QJsonObject v;
@@ -112,8 +122,13 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
     TBatchDialogs* dialogs = InstallBatchDialogs();
     if (dialogs)
         dialogs->Messages.clear();
-    if (!QFileInfo(fileName).isFile()) {
-        error = QStringLiteral("%1: no such file").arg(fileName);
+    const QFileInfo info(fileName);
+    if (info.isDir()) {
+        error = Texts(572).arg(fileName);
+        return false;
+    }
+    if (!info.isFile()) {
+        error = Texts(573).arg(fileName);
         return false;
     }
     const QString ext = QFileInfo(fileName).suffix();
@@ -136,7 +151,16 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
         return true;
     }
     TDYNProject project(nullptr, &host);
-    if (!project.LoadProject(fileName)) {
+    // Every data-source entry of the file is listed, also those the host does not offer here.
+    QJsonArray sources;
+    const TKindInfo sourceKind = KindByCode(kcDataSource);
+    DataSourceEntryRead() = [&sources, &sourceKind](TCloneKind kind, const QString& name, bool bound) {
+        sources.append(QJsonObject{{"kind", sourceKind.Code}, {"kindName", sourceKind.Name}, {"name", name},
+                                   {"source", SourceKindName(kind)}, {"bound", bound}});
+    };
+    const bool read = project.LoadProject(fileName);
+    DataSourceEntryRead() = nullptr;
+    if (!read) {
         error = dialogs && !dialogs->Messages.isEmpty() ? dialogs->Messages.join(' ')
                                                          : QStringLiteral("%1: cannot be read").arg(fileName);
         return false;
@@ -148,15 +172,6 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
                        {"bounds", BoundsOf(f)}, {"headerOn", f->HeaderOn}, {"footerOn", f->FooterOn},
                        {"objects", ObjectsOf(*f->Children)}};
         forms.append(fo);
-    }
-    QJsonArray sources;
-    for (int i = 0; i < project.DataSources.Count(); ++i) {
-        const TComponent* c = project.DataSources.Items(i);
-        const TKindInfo k = TKindRegistry::Get().DescriptorOf(c);
-        QJsonObject so{{"kind", k.Code}, {"kindName", k.Name}};
-        if (auto* s = dynamic_cast<const TCloneSource*>(c))
-            so["name"] = s->Name;
-        sources.append(so);
     }
     outline = QJsonObject{{"file", fileName}, {"type", "project"}, {"version", VersionOf()},
                           {"title", project.Title}, {"pictures", project.Pictures.Count()},
