@@ -56,7 +56,7 @@ public:
     bool ChooseFont(QFont&, TColor&) override { return false; }
     bool ChooseColor(TColor&) override { return false; }
     bool PrintSetup(QPrinter&) override { return false; }
-    int ExecModal(QDialog&) override { return mrCancel; }
+    int ExecModal(QDialog&) override { return QDialog::Rejected; }
     bool OpenUrl(const QUrl&) override { return false; }
 };
 

@@ -23,39 +23,6 @@
 #include <QTextStream>
 
 namespace {
-// Dialogs of a program without windows: messages are collected, questions answered with No.
-class TBatchDialogs : public TDialogs {
-public:
-    QStringList Messages;
-    int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons) override
-    {
-        Messages << text;
-        return (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
-    }
-    void ShowMessage(const QString& text) override { Messages << text; }
-    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-    bool OpenFile(TFileDialogRequest&) override { return false; }
-    bool SaveFile(TFileDialogRequest&) override { return false; }
-    bool ChooseFont(QFont&, TColor&) override { return false; }
-    bool ChooseColor(TColor&) override { return false; }
-    bool PrintSetup(QPrinter&) override { return false; }
-    int ExecModal(QDialog&) override { return 0; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
-
-// Installs the batch dialogs for the length of a command and restores the previous ones.
-TBatchDialogs* InstallBatchDialogs()
-{
-    if (auto* existing = dynamic_cast<TBatchDialogs*>(&TDialogs::Get()))
-        return existing;
-    if (ScriptedDialogs()) // under test the scripted dialogs stay
-        return nullptr;
-    auto d = std::make_unique<TBatchDialogs>();
-    TBatchDialogs* raw = d.get();
-    TDialogs::Install(std::move(d));
-    return raw;
-}
-
 void PrepareSettings()
 {
     if (DesignerVersion.Number == 0) {
@@ -119,9 +86,8 @@ QJsonObject VersionOf()
 bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
 {
     PrepareSettings();
-    TBatchDialogs* dialogs = InstallBatchDialogs();
-    if (dialogs)
-        dialogs->Messages.clear();
+    // A program without windows: what the readers would show goes to the error line.
+    const TCollectedDialogs dialogs;
     const QFileInfo info(fileName);
     if (info.isDir()) {
         error = Texts(572).arg(fileName);
@@ -142,7 +108,7 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
         const bool ok = holder.Children->LoadFromFile(fileName);
         CurrentParent = previousParent;
         if (!ok) {
-            error = dialogs && !dialogs->Messages.isEmpty() ? dialogs->Messages.join(' ')
+            error = !dialogs.Texts().isEmpty() ? dialogs.Texts().join(' ')
                                                              : QStringLiteral("%1: cannot be read").arg(fileName);
             return false;
         }
@@ -161,7 +127,7 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
     const bool read = project.LoadProject(fileName);
     DataSourceEntryRead() = nullptr;
     if (!read) {
-        error = dialogs && !dialogs->Messages.isEmpty() ? dialogs->Messages.join(' ')
+        error = !dialogs.Texts().isEmpty() ? dialogs.Texts().join(' ')
                                                          : QStringLiteral("%1: cannot be read").arg(fileName);
         return false;
     }
@@ -309,7 +275,7 @@ bool WriteContentSample(const QString& dir, QString& file, QString& error)
 bool WriteDemoProjects(const QString& dir, QStringList& written, QString& error)
 {
     PrepareSettings();
-    InstallBatchDialogs();
+    const TCollectedDialogs dialogs; // nobody to ask: questions are answered No
     if (!QDir().mkpath(dir)) {
         error = QStringLiteral("%1: cannot create the directory").arg(dir);
         return false;
