@@ -31,8 +31,8 @@ struct TFileHeading {
 // Reads the heading at the stream's position; false when the stream is too short for one.
 bool ReadFileHeading(TMemoryStream& stream, TFileHeading& heading);
 // The messages of a file that cannot be read, each with the file's name and an OK button:
-// text 567 (not a project file), 568 (not an object file) or 569 (damaged), and the version
-// message (text 158 + version + text 159) of a file written by a newer version.
+// text 567 (not a project file), 568 (not an object file), 569 (damaged) or 573 (missing), and
+// the version message (text 158 + version + text 159 + name) of a file of a newer version.
 void ShowFileMessage(int text, const QString& fileName);
 void ShowNewerVersion(const TFileHeading& heading, const QString& fileName);
 
