@@ -248,8 +248,9 @@ void TDynGraphik::DrawShape(TCanvas& c, TRect r, int penWidth)
             c.Arc(r, corner, corner);
         return;
     }
-    c.Brush.Color = Hatched ? OutlineColor : BackColor;
-    c.BackgroundColor = Hatched ? BackColor : OutlineColor;
+    const TFillColors fill = FillColorsOf(BackColor, OutlineColor, Hatched);
+    c.Brush.Color = fill.Brush;
+    c.BackgroundColor = fill.Background;
     if (Shape == gsRectangle)
         c.Rectangle(r);
     else if (Shape == gsCircle)

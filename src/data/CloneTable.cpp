@@ -1175,6 +1175,12 @@ void TCloneDataSource::ReadRecord(TMemoryStream& s, const RCloneDataSource& head
 
 // ---- the list entry ----
 
+std::function<void(TCloneKind, const QString&, bool)>& DataSourceEntryRead()
+{
+    static std::function<void(TCloneKind, const QString&, bool)> observer;
+    return observer;
+}
+
 TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const THostWrapperFinder& findHost)
 {
     const qint64 at = s.Position();
@@ -1200,6 +1206,8 @@ TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const TH
             TDialogs::Get().MessageDlg(QStringLiteral("The query %1 could not be opened: %2")
                                            .arg(w->Name, w->Query->LastError()),
                                        TMsgDlgType::Error, mbOK);
+        if (DataSourceEntryRead())
+            DataSourceEntryRead()(OwnQuery, w->Name, true);
         return w;
     }
     TCloneDataSource* w = findHost ? findHost(head) : nullptr;
@@ -1212,8 +1220,12 @@ TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const TH
                                + std::to_string(head.EndPos) + " is not within the stream");
         }
         s.SetPosition(head.EndPos);
+        if (DataSourceEntryRead())
+            DataSourceEntryRead()(TCloneKind(head.Kind), head.Name, false);
         return nullptr;
     }
     w->ReadRecord(s, head);
+    if (DataSourceEntryRead())
+        DataSourceEntryRead()(TCloneKind(head.Kind), w->Name, true);
     return w;
 }

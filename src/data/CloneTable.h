@@ -265,3 +265,7 @@ private:
 // (nil) when the host does not offer it now.
 using THostWrapperFinder = std::function<TCloneDataSource*(const RCloneDataSource& head)>;
 TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const THostWrapperFinder& findHost);
+// Told of every data-source entry as a file is read, with its kind and name and whether a
+// wrapper took it; an entry of a data source the host does not offer now is passed over and
+// reported unbound. kivotek-batch lists a file's entries through it.
+std::function<void(TCloneKind kind, const QString& name, bool bound)>& DataSourceEntryRead();

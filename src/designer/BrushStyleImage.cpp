@@ -1,8 +1,10 @@
 #include "designer/BrushStyleImage.h"
+#include "content/DynGraphik.h"
 #include "objects/DYNPanel.h"
 #include "platform/Canvas.h"
 #include "platform/Font.h"
 #include "shell/Variable.h"
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -34,24 +36,47 @@ TBrushStyleImage::TBrushStyleImage(QWidget* parent) : TPickerImage(parent)
     Draw();
 }
 
-void TBrushStyleImage::FillWithStyle(QPainter& p, const QRect& rect, int brushStyle, bool inverted)
+void TBrushStyleImage::FillWithStyle(QPainter& p, const QRect& rect, int brushStyle, TColor paper, TColor ink,
+                                     bool inverted)
 {
-    const QColor ink = inverted ? Qt::white : Qt::black;
-    const QColor paper = inverted ? Qt::black : Qt::white;
-    p.fillRect(rect, paper);
+    if (brushStyle == bsClear) {
+        // No fill at all.
+        p.fillRect(rect, Qt::white);
+        return;
+    }
+    const TFillColors fill = FillColorsOf(paper, ink, inverted);
+    p.fillRect(rect, ToQColor(fill.Background));
     const Qt::BrushStyle pattern = ToQtBrushStyle(brushStyle);
     if (pattern != Qt::NoBrush)
-        p.fillRect(rect, QBrush(ink, pattern));
+        p.fillRect(rect, QBrush(ToQColor(fill.Brush), pattern));
 }
+
+namespace {
+// The brush styles that draw lines (all but the plain fill and no fill).
+bool IsPattern(int brushStyle)
+{
+    return brushStyle != bsSolid && brushStyle != bsClear;
+}
+
+// A shape's hatching is drawn in its outline colour, every other object's in black.
+TColor InkOf(const TDynPanel& object)
+{
+    const auto* shape = dynamic_cast<const TDynGraphik*>(&object);
+    return shape ? shape->OutlineColor : clBlack;
+}
+} // namespace
 
 void TBrushStyleImage::PaintSample(QPainter& p, const QRect& cell, const TDynPanel& object)
 {
     const QRect inner = DrawCellFrame(p, SampleSquare(cell), 1);
-    FillWithStyle(p, inner, object.BrushStyle, object.Hatched);
+    FillWithStyle(p, inner, object.BrushStyle, object.BackColor, InkOf(object), object.Hatched);
 }
 
 void TBrushStyleImage::DrawCells(QPainter& p)
 {
+    // The cells show each style as the selected object would be filled with it.
+    const TColor paper = SelectedObject ? SelectedObject->BackColor : clWhite;
+    const TColor ink = SelectedObject ? InkOf(*SelectedObject) : clBlack;
     p.setFont(CellFont());
     for (int row = 0; row < Rows; ++row)
         for (int column = 0; column < Columns; ++column) {
@@ -64,10 +89,17 @@ void TBrushStyleImage::DrawCells(QPainter& p)
                 p.setPen(Qt::black);
                 p.drawText(cell.left() + 1, cell.top() + 10 + p.fontMetrics().ascent(), Texts(109));
             } else if (value == bsClear) {
+                // The caption shrinks until it fits the cell whatever the font.
+                const QString caption = QStringLiteral("Clear");
+                QFont f = CellFont();
+                while (f.pixelSize() > 5 && QFontMetrics(f).horizontalAdvance(caption) > inner.width() - 2)
+                    f.setPixelSize(f.pixelSize() - 1);
+                p.setFont(f);
                 p.setPen(Qt::black);
-                p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral(" Clear"));
+                p.drawText(inner, Qt::AlignCenter, caption);
+                p.setFont(CellFont());
             } else {
-                FillWithStyle(p, inner, value, false);
+                FillWithStyle(p, inner, value, paper, ink, IsPattern(value));
             }
         }
 }
@@ -83,6 +115,7 @@ void TBrushStyleImage::CellClicked(int row, int column, Qt::MouseButton button)
     if (value == InversCell)
         object->SetFillStyle(object->BrushStyle, !object->Hatched);
     else
-        object->SetFillStyle(value, false);
+        // A pattern comes as its cell shows it: black hatching over the object's colour.
+        object->SetFillStyle(value, IsPattern(value));
     Modified = true;
 }

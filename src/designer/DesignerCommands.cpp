@@ -177,6 +177,7 @@ void TObjectgenerator::FillObjectCombo()
     const QSignalBlocker block(ObjectCombo);
     ObjectCombo->clear();
     ComboObjects.clear();
+    ListedForm = CurrentForm;
     if (!Project)
         return;
     auto add = [this](TDynPanel* object) {
@@ -542,10 +543,16 @@ void TObjectgenerator::LockAll(bool locked)
         Menu->UpdateLockState();
     if (locked != PagesHidden)
         TogglePropertyPages(this);
-    if (locked)
+    if (locked) {
         HideAllHandles();
-    else
-        PlaceHandles();
+        return;
+    }
+    // The selection may have changed while the rows were off: the rows and the object list
+    // follow the object selected now.
+    PreviousObject = nullptr;
+    FillObjectCombo();
+    ShowRows();
+    PlaceHandles();
 }
 
 void TObjectgenerator::NewPaint()

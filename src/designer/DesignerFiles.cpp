@@ -46,12 +46,18 @@ bool SameFile(const QString& a, const QString& b)
     return !a.isEmpty() && !b.isEmpty() && QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-// New (open = false) and Open (open = true, the file in CurrentFileName). False when the save
-// question was cancelled or the project file could not be read.
-bool StartProject(TObjectgenerator& d, bool open)
+// New (fileName empty) and Open (the project file fileName). The file is checked first: a file
+// that cannot be read leaves the open project as it is. False when the file could not be read or
+// the save question was cancelled.
+bool StartProject(TObjectgenerator& d, const QString& fileName = QString())
 {
+    const bool open = !fileName.isEmpty();
+    if (open && !TDYNProject::CheckFile(fileName))
+        return false;
     if (!d.AskSaveChanges())
         return false;
+    if (open)
+        CurrentFileName = fileName;
     Loading = false;
     d.HideAllHandles();
     Modified = false;
@@ -164,6 +170,10 @@ bool SaveUnderTitle(TObjectgenerator& d, TDynPanel* target)
         if (!d.Project->SaveProject(title))
             return false;
         d.AddRecentFile(title);
+        // What is saved is no longer a change; the window names the file saved.
+        Modified = false;
+        CurrentFileName = title;
+        d.UpdateCaption();
         return true;
     }
     return TObjectList::SaveObjectToFile(target, title);
@@ -207,7 +217,7 @@ bool TObjectgenerator::AskSaveChanges()
 
 void TObjectgenerator::NewProject()
 {
-    StartProject(*this, false);
+    StartProject(*this);
 }
 
 void TObjectgenerator::OpenProject(const QString& fileName)
@@ -226,8 +236,7 @@ void TObjectgenerator::OpenProject(const QString& fileName)
         return;
     // The extension decides, compared exactly; the designer's own backup file opens as a project.
     if (IsProjectName(name) || SameFile(name, BackupFileName)) {
-        CurrentFileName = name;
-        if (StartProject(*this, true))
+        if (StartProject(*this, name))
             AddRecentFile(name);
     } else if (IsObjectName(name)) {
         CurrentFileName = name;
@@ -246,8 +255,7 @@ void TObjectgenerator::OpenRecentFile(int index)
     const QString name = RecentFiles.Strings(index);
     if (name.isEmpty() || !QFileInfo(name).isFile())
         return;
-    CurrentFileName = name;
-    if (StartProject(*this, true))
+    if (StartProject(*this, name))
         AddRecentFile(name);
 }
 

@@ -1,11 +1,13 @@
 #include "designer/Objectgenerator.h"
 #include "objects/BImage.h"
+#include "designer/PrinterSetupDialog.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/MovePanel.h"
 #include "objects/RScrollBox.h"
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
+#include "platform/Screen.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
 #include <QCoreApplication>
@@ -274,12 +276,14 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     // 23.
     Modified = false;
     HostPanel->OnResize = [this] { HostResized(); };
+    HostPanel->CanClose = [this] { return AskSaveChanges(); };
     raise();
 }
 
 TObjectgenerator::~TObjectgenerator()
 {
     HostPanel->OnResize = nullptr;
+    HostPanel->CanClose = nullptr;
     SetHelpLines(false);
     if (RulersVisible) {
         SetRulers(false, false);
@@ -347,6 +351,7 @@ void TObjectgenerator::ReadConfigSecondHalf()
         return;
     TMemoryStream s;
     QStringList recent;
+    QPoint storedPlace;
     try {
         s.LoadFromFile(ConfigFileRead);
         s.SetPosition(ConfigPosition);
@@ -358,6 +363,7 @@ void TObjectgenerator::ReadConfigSecondHalf()
         Loading = true;
         TDynPanel::LoadFromStream();
         Loading = wasLoading;
+        storedPlace = QPoint(pleft, ptop);
     } catch (const EStreamError&) {
         Loading = false;
         return;
@@ -373,7 +379,10 @@ void TObjectgenerator::ReadConfigSecondHalf()
     ZoomFactor = 1.0;
     DesignerColor = BackColor;
     SetColor(DesignerColor);
-    SetBounds(5, 10, TotalWidth + 10, NormalHeight);
+    // The designer comes back where it was left, as long as that place is on the screen.
+    const int left = std::clamp(storedPlace.x(), 0, std::max(0, TScreen::Width() - 40));
+    const int top = std::clamp(storedPlace.y(), 0, std::max(0, TScreen::Height() - 40));
+    SetBounds(left, top, TotalWidth + 10, NormalHeight);
     show();
     raise();
 }
@@ -395,7 +404,11 @@ void TObjectgenerator::WriteConfig()
     try {
         ConfigStreamScope scope(&s);
         BackColor = DesignerColor;
+        // The designer's place is kept in screen pixels, whatever the form's zoom.
+        const double zoom = ZoomFactor;
+        ZoomFactor = 1.0;
         StoreLogicalBounds();
+        ZoomFactor = zoom;
         TDynPanel::SaveToStream();
     } catch (const EStreamError&) {
         // the file is written even when the record fails part-way
@@ -532,9 +545,18 @@ void TObjectgenerator::TogglePropertyPages(QObject* caller)
 
 void TObjectgenerator::PrinterSetup()
 {
-    if (!TPrinter::Get().Setup())
+    // Nobody should expect a printout: the notice says first what the setup is for.
+    if (TDialogs::Get().MessageDlg(Texts(560), TMsgDlgType::Information, mbOKCancel) != mrOk)
         return;
-    TakePrinterMetrics();
+    TPrinterSetupDialog dialog(this);
+    if (TDialogs::Get().ExecModal(dialog) != QDialog::Accepted)
+        return;
+    dialog.Apply();
+    {
+        // The no-printer warning would only repeat what the dialog offered.
+        const TCollectedDialogs quiet;
+        TakePrinterMetrics();
+    }
     NewProject();
 }
 
@@ -631,6 +653,9 @@ void TObjectgenerator::RefreshDesigner()
 
 void TObjectgenerator::ShowPropertyRows(TDynPanel*)
 {
+    // Another form came to front (its tab was clicked): the object list shows its objects.
+    if (Project && !Loading && ListedForm != CurrentForm)
+        FillObjectCombo();
     ShowRows();
 }
 

@@ -12,6 +12,7 @@
 //   DesignerFiles.cpp      New, Open, Load object, Save, Save as, Delete project, autosave
 //   DesignerAids.cpp       rulers and help lines on and off (SetRulers, SetHelpLines), the
 //                          rulers following ReportPosition, a zoomed form and the mouse
+//   PrinterSetupDialog.cpp the dialog of the printer setup (printer and paper)
 //
 // What the designer's own code calls on the parts other units build:
 //   CreatePanelMenu(designer)                 the menu, with its captions in MenuBar (PanelMenu.cpp)
@@ -188,8 +189,10 @@ public:
     void PasteFromFile(const QString& fileName);
     // "Newpaint": the current form rebuilds its display and the object list is filled again.
     void NewPaint();
-    // The objects of the entries of ObjectCombo and HiddenObjectCombo, by index.
+    // The objects of the entries of ObjectCombo and HiddenObjectCombo, by index; the form whose
+    // objects ObjectCombo lists.
     std::vector<QPointer<TDynPanel>> ComboObjects, HiddenComboObjects;
+    QPointer<TDynDBForm> ListedForm;
     // An object is being created: the handles stay hidden meanwhile.
     bool Creating = false;
     // Delete project took the rulers and help lines off their form; the next project gets them.

@@ -3,7 +3,10 @@
 #include "designer/PanelMenu.h"
 #include "designer/Objectgenerator.h"
 #include "objects/DYNProject.h"
+#include "data/CloneTable.h"
+#include "objects/DynDBForm.h"
 #include "objects/DynMultiPanel.h"
+#include "platform/db/DataSet.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "shell/Variable.h"
@@ -114,9 +117,8 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     // The SQL panel opens in its own window; off while the program has none.
     SqlItem = AddItem(AddPopup, Texts(295), nullptr);
     kindItem(AddPopup, Texts(296), pkNavigator);
+    // Filled with the bound form's fields each time the popup opens.
     DatafieldInputMenu = AddPopup->addMenu(Texts(297));
-    kindItem(DatafieldInputMenu, Texts(287), pkDBEdit);
-    kindItem(DatafieldInputMenu, Texts(288), pkDBMemo);
     kindItem(AddPopup, Texts(378), pkChart);
     kindItem(AddPopup, Texts(15), pkDatafield);
     kindItem(AddPopup, Texts(299), pkDBPicture);
@@ -175,8 +177,11 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
         UpdateRecentItems();
         UpdateEnabled();
     });
-    for (QMenu* m : {EditPopup, AddPopup})
-        connect(m, &QMenu::aboutToShow, this, [this] { UpdateEnabled(); });
+    connect(EditPopup, &QMenu::aboutToShow, this, [this] { UpdateEnabled(); });
+    connect(AddPopup, &QMenu::aboutToShow, this, [this] {
+        FillDatafieldInput();
+        UpdateEnabled();
+    });
 
     // The placement of a pending kind ends in the designer.
     TDynMultiPanel::CreatePendingObject() = [d](TDynMultiPanel* container, const TDrawRect& rect) {
@@ -213,6 +218,8 @@ void TPanelMenu::UpdateEnabled()
     NewFormItem->setEnabled(usable);
     for (const auto& [kind, action] : KindItems)
         action->setEnabled(usable && TObjectgenerator::CanCreateKind(kind));
+    for (const auto& [action, kind] : FieldItems)
+        action->setEnabled(usable && TObjectgenerator::CanCreateKind(kind));
     LabelItem->setEnabled(false);
     SqlItem->setEnabled(false);
     PreviewItem->setEnabled(PreviewAvailable());
@@ -234,6 +241,33 @@ void TPanelMenu::EnableCaptions(bool value)
 void TPanelMenu::UpdateLockState()
 {
     UpdateEnabled();
+}
+
+// ---- "Datafield input" ----
+
+void TPanelMenu::FillDatafieldInput()
+{
+    DatafieldInputMenu->clear();
+    FieldItems.clear();
+    TDynDBForm* form = CurrentForm;
+    TDataSet* data = form && form->DataSource ? form->DataSource->DataSet : nullptr;
+    if (!data || data->FieldCount() == 0) {
+        // Nothing to offer until the form is bound to a data source.
+        DatafieldInputMenu->addAction(Texts(274))->setEnabled(false);
+        return;
+    }
+    for (int i = 0; i < data->FieldCount(); ++i) {
+        const TField* field = data->Fields(i);
+        // A memo field gets a memo, any other field an edit field.
+        const int kind = field->DataType() == ftMemo ? pkDBMemo : pkDBEdit;
+        const QString name = field->FieldName();
+        QAction* item = AddItem(DatafieldInputMenu, PlainCaption(name), [this, kind, name] {
+            ChooseKind(kind);
+            if (PendingKind == kind)
+                PendingFieldName = name;
+        });
+        FieldItems.push_back({item, kind});
+    }
 }
 
 // ---- recent files ----
@@ -276,6 +310,7 @@ void TPanelMenu::ChooseKind(int kind)
     if (!TObjectgenerator::CanCreateKind(kind) || !captionsEnabled_ || AllLocked)
         return;
     PendingKind = kind;
+    PendingFieldName.clear();
     Generator->HideAllHandles();
 }
 

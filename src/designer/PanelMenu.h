@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -68,6 +69,11 @@ public:
     QAction* SqlItem = nullptr;
     // The placing entries by their pending kind (TPendingKind of objects/DynMultiPanel.h).
     std::map<int, QAction*> KindItems;
+    // The entries of "Datafield input": one per field of the bound form, with the kind it places
+    // (a memo for a memo field, else an edit field).
+    std::vector<std::pair<QAction*, int>> FieldItems;
+    // The field chosen under "Datafield input" for the pending kind; the placed object binds it.
+    QString PendingFieldName;
 
     // ---- "Info" ----
     QAction* HelpItem = nullptr;
@@ -90,6 +96,9 @@ public:
     void AddRecentFile(const QString& fileName);
     // An "Add object" entry: stores its kind as the pending kind.
     void ChooseKind(int kind);
+    // Lists the fields of the current form's data source under "Datafield input" (one disabled
+    // "- No Datafield -" entry while the form has none).
+    void FillDatafieldInput();
     // "Preview": the preview of the current form in a modal window.
     void RunPreview();
     // "Exit": after the save question, writes the configuration and frees the designer.

@@ -1,8 +1,9 @@
 #pragma once
 // TPickerImage: what the three picture pickers of the property panel share. Each is an image
-// of 150 x 106 pixels (not stretched) with sample cells of 32 x 32 pixels on a 36-pixel pitch:
-// columns at x = 4, 40, 76, 112 and rows at y = 4, 40, 76. A click is mapped to a cell by
-// fixed thresholds and applies that cell's value to the selected object at once.
+// of 150 x 110 pixels (not stretched) with sample cells of 32 x 32 pixels on a 36-pixel pitch:
+// columns at x = 4, 40, 76, 112 and rows at y = 4, 40, 76, so that the last row (down to
+// y = 107) lies whole inside it. A click is mapped to a cell by fixed thresholds and applies
+// that cell's value to the selected object at once.
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -14,7 +15,7 @@ class TPickerImage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ImageWidth = 150;
-    static constexpr int ImageHeight = 106;
+    static constexpr int ImageHeight = 110;
     static constexpr int CellSize = 32;
     static constexpr int Pitch = 36;
     static constexpr int Columns = 4;

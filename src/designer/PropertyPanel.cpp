@@ -31,6 +31,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QPainter>
+#include <QRegularExpression>
 #include <cmath>
 
 using namespace Prop;
@@ -194,6 +195,132 @@ bool DateTextFor(const QString& typed, QString& result)
     return false;
 }
 
+// The languages the program offers: the entries of LanguageNames that name one (English only,
+// as long as no other texts exist).
+std::vector<int> OfferedLanguages()
+{
+    std::vector<int> out;
+    for (int k = 0; k < 6; ++k)
+        if (!LanguageNames[k].isEmpty())
+            out.push_back(k);
+    return out;
+}
+
+// The language number of LanguageNames[k]: the program starts with 1, its English.
+int LanguageIndexOf(int k)
+{
+    return k + 1;
+}
+
+// ---- numbers typed into edit rows ----
+
+enum class TTypedUnit { Text, Millimetres, Whole, Real };
+
+// What an edit row takes: text, or a number within Min..Max (logical pixels for lengths typed in
+// millimetres).
+struct TTypedRange {
+    TTypedUnit Unit = TTypedUnit::Text;
+    double Min = 0.0, Max = 0.0;
+};
+
+// A typed number: blanks around it, an optional sign, digits with at most one ',' or '.' as the
+// decimal separator, and an optional "mm" after it. Anything else is not a number.
+bool ReadTypedNumber(const QString& typed, double& value)
+{
+    QString t = typed.trimmed();
+    if (t.endsWith(QStringLiteral("mm"), Qt::CaseInsensitive))
+        t = t.left(t.size() - 2).trimmed();
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    if (!number.match(t).hasMatch())
+        return false;
+    t.replace(u',', u'.');
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+// The room of an object in its container: the logical size of the container, or none (0).
+QSize RoomOf(const TDynPanel* o)
+{
+    const TDynPanel* c = o->ContainerObject();
+    return c ? QSize(c->pwidth, c->pheight) : QSize();
+}
+
+// The range of an edit row for the object. Positions and sizes keep the object inside its
+// container (the page, for an object on the form); values below one pixel are not taken (the
+// object ignores them); the grid step lies between 2 pixels and half the form's width; other
+// lengths between 0 and the page's larger side.
+TTypedRange TypedRangeOf(int row, const TDynPanel* o)
+{
+    constexpr double Unlimited = 1.0e6;
+    const TDynForm* form = dynamic_cast<const TDynForm*>(o);
+    // A form is the page itself (and takes no typed position or size).
+    const QSize room = form ? QSize() : RoomOf(o);
+    const auto limit = [](int roomSide, int used) {
+        return roomSide > 0 ? double(std::max(1, roomSide - used)) : Unlimited;
+    };
+    if (!form)
+        form = CurrentForm;
+    const double page = form ? std::max(form->pwidth, form->pheight) : Unlimited;
+    switch (row) {
+    case CleftEdit: return {TTypedUnit::Millimetres, 1, limit(room.width(), o->pwidth)};
+    case CtopEdit: return {TTypedUnit::Millimetres, 1, limit(room.height(), o->pheight)};
+    case CwidthEdit: return {TTypedUnit::Millimetres, 1, limit(room.width(), o->pleft)};
+    case CheightEdit: return {TTypedUnit::Millimetres, 1, limit(room.height(), o->ptop)};
+    case CRaster: return {TTypedUnit::Millimetres, 2, form ? std::max(2.0, std::ceil(form->pwidth / 2.0) - 1) : Unlimited};
+    case CAbstandHorz:
+    case CAbstandVert:
+    case CBorder:
+    case CStrichstaerke:
+    case CLaenge:
+    case CRadius:
+    case CRowLinewidth:
+    case CColLinewidth: return {TTypedUnit::Millimetres, 0, page};
+    case CWinkel: return {TTypedUnit::Whole, 0, 360};
+    case CRows:
+    case CColumns:
+    case CTaborder:
+    case CvorKomma:
+    case CnachKomma:
+    case CBarCodeModul: return {TTypedUnit::Whole, 0, 100000};
+    case CProzentwert:
+    case CBarCodeRatio:
+    case CBarCodeWinkel: return {TTypedUnit::Real, -Unlimited, Unlimited};
+    default: return {};
+    }
+}
+
+// A value of a range as the rows show it.
+QString RangeValueText(const TTypedRange& range, double value)
+{
+    switch (range.Unit) {
+    case TTypedUnit::Millimetres: return LengthText(value).trimmed() + QStringLiteral(" mm");
+    case TTypedUnit::Whole: return QString::number(std::llround(value));
+    default: return FloatToStr(value);
+    }
+}
+
+// Brings a typed number v into its row's range and gives the row's whole number i and the
+// length in pixels p. A number outside the range takes the nearest end, and a message says so.
+void LimitTyped(const TTypedRange& range, const QString& typed, double& v, Int32& i, Int32& p)
+{
+    const double asTyped = range.Unit == TTypedUnit::Millimetres ? std::round(PixelsPerMmY * v)
+                           : range.Unit == TTypedUnit::Whole      ? std::round(v)
+                                                                 : v;
+    const double taken = std::clamp(asTyped, range.Min, range.Max);
+    if (taken != asTyped)
+        TDialogs::Get().MessageDlg(Texts(571).arg(typed.trimmed(), RangeValueText(range, range.Min),
+                                                  RangeValueText(range, range.Max), RangeValueText(range, taken)),
+                                   TMsgDlgType::Information, mbOK);
+    if (range.Unit == TTypedUnit::Millimetres) {
+        p = static_cast<Int32>(taken);
+        v = PixelsPerMmY > 0 ? taken / PixelsPerMmY : 0.0;
+    } else {
+        v = taken;
+    }
+    i = static_cast<Int32>(std::clamp(std::round(v), -2.0e9, 2.0e9));
+}
+
 // A modal window of the property rows: the designer's colour, no border icons, centred on the
 // screen.
 void PrepareRowWindow(QDialog& w, int width, int height)
@@ -258,8 +385,10 @@ void TObjectgenerator::BuildPropertyRows()
                 PaintCell(*grid, p, col, row, rect);
             };
             grid->OnKeyDown = [this](int key) {
-                if (key == Qt::Key_Return || key == Qt::Key_Enter)
-                    CommitValue(ValueEdit ? ValueEdit->text() : QString());
+                // Enter commits what the open editor holds; with the editor closed there is nothing
+                // typed to commit.
+                if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ValueEdit && ValueEdit->isVisible())
+                    CommitValue(ValueEdit->text());
             };
             PropertyGrids[size_t(s)] = grid;
         }
@@ -606,6 +735,10 @@ void TObjectgenerator::CellClicked(int sheet, int col, int row)
             ValueEdit->setParent(r->SheetControl);
         ValueEdit->setGeometry(grid->x() + grid->ColWidths[0] + grid->GridLineWidth, grid->y() + r->Top, ValueWidth,
                                LineHeight);
+        // The editor starts from the row's own value, selected, so that typing replaces it.
+        bool number = false;
+        ValueEdit->setText(RowRawValue(*r, number).trimmed());
+        ValueEdit->selectAll();
         ValueEdit->show();
         ValueEdit->raise();
         ValueEdit->setFocus();
@@ -734,7 +867,8 @@ void TObjectgenerator::RunClickAction(TObPanel& r, TDynPanel* o)
                 ProjectContext().EmbedPictures = project->EmbedPictures;
         }
         break;
-    case CAutosave: SetAutosave(!AutosaveOn); break;
+    // The designer's own settings live in its configuration file, not in the project.
+    case CAutosave: SetAutosave(!AutosaveOn); acted = false; break;
     case CRowLines: o->ToggleHorzLines(); break;
     case CColLines: o->ToggleVertLines(); break;
     case CRowTitleLines: o->ToggleFixedHorzLines(); break;
@@ -752,8 +886,8 @@ void TObjectgenerator::RunClickAction(TObPanel& r, TDynPanel* o)
         if (TDynForm* f = FormOf(o))
             f->SetShowGrid(!f->ShowGrid);
         break;
-    case CHilfEin: SetHelpLines(!HelpLinesVisible); break;
-    case CLinealEin: SetRulers(!RulersVisible, true); break;
+    case CHilfEin: SetHelpLines(!HelpLinesVisible); acted = false; break;
+    case CLinealEin: SetRulers(!RulersVisible, true); acted = false; break;
     case CHeader:
     case CFooter:
         if (TDynDBForm* f = DBFormOf(o)) {
@@ -884,10 +1018,15 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
     case CBarCodeTyp:
         addAll(TBarcode::TypeNames()); // the stored type is the index in this list
         break;
-    case CLanguage:
-        for (int i = 1; i <= 5; ++i)
-            box.AddItem(LanguageNames[i]);
+    case CLanguage: {
+        const std::vector<int> offered = OfferedLanguages();
+        for (size_t item = 0; item < offered.size(); ++item) {
+            box.AddItem(LanguageNames[offered[item]]);
+            if (LanguageIndexOf(offered[item]) == LanguageIndex)
+                shown = static_cast<int>(item);
+        }
         break;
+    }
     case CFormel: addAll({Texts(258), Texts(125), Texts(126), Texts(127), Texts(128)}); break;
     case CDatumGruppieren1:
     case CDatumGruppieren:
@@ -945,15 +1084,17 @@ void TObjectgenerator::DropDownChanged(TObComboBox* box)
 {
     if (AllLocked || !box || box != OpenDropDown || !box->Row)
         return;
-    Modified = true;
+    // The language is the designer's setting, not a change of the project.
+    if (box->Row->Index != CLanguage)
+        Modified = true;
     const int i = box->currentIndex();
     TDynPanel* o = SelectedObject;
     switch (box->Row->Index) {
     case CDataSource: BindDataSourceRow(i); return;
     case CDataField: BindFieldRow(i); break;
     case CLanguage:
-        if (i >= 0)
-            LanguageIndex = i;
+        if (const std::vector<int> offered = OfferedLanguages(); i >= 0 && i < int(offered.size()))
+            LanguageIndex = LanguageIndexOf(offered[size_t(i)]);
         break;
     case CPicture:
         if (!o || i < 0)
@@ -1094,17 +1235,19 @@ void TObjectgenerator::CommitValue(const QString& text)
         return;
     RepaintGrid(CurrentGrid);
     TDynPanel* o = SelectedObject;
-    if (text.isEmpty() || !o) {
+    if (text.trimmed().isEmpty() || !o) {
         PlaceHandles();
         return;
     }
-    double v = ParseNumber(text);
-    Int32 i = 1, p = 1;
-    if (std::isfinite(v) && std::abs(v) < 2.0e9 && std::abs(PixelsPerMmY * v) < 2.0e9) {
-        i = RoundHalfEven(v);
-        p = RoundHalfEven(PixelsPerMmY * v);
-    } else {
-        v = 1.0;
+    const TTypedRange range = TypedRangeOf(r->Index, o);
+    double v = 0.0;
+    Int32 i = 0, p = 0;
+    if (range.Unit != TTypedUnit::Text) {
+        if (!ReadTypedNumber(text, v)) {
+            TDialogs::Get().MessageDlg(Texts(570).arg(text.trimmed()), TMsgDlgType::Warning, mbOK);
+            return;
+        }
+        LimitTyped(range, text, v, i, p);
     }
     const bool isDBForm = o->KindInfo.Code == kcDBForm;
     auto* graphic = dynamic_cast<TDynGraphik*>(o);

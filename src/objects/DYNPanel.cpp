@@ -474,11 +474,17 @@ void TDynPanel::MouseMoved(int x, int y, QPoint screen, Qt::MouseButtons)
 
 void TDynPanel::MouseUpLeft(int, int, QPoint)
 {
+    const bool moved = Moving, sized = Resizing;
     if (Moving)
         EndDragMove();
     else if (Resizing)
         EndDragSize();
     Moving = Resizing = false;
+    // An object moved or sized with the mouse is a change to save like a typed one.
+    if (!IsDesignerObject()
+        && ((moved && (Left() != StartLeft || Top() != StartTop))
+            || (sized && (Width() != StartWidth || Height() != StartHeight))))
+        Modified = true;
 }
 
 void TDynPanel::MouseDownRight(int, int, QPoint screen)

@@ -118,15 +118,12 @@ void TDynPanel::PaintBody(TCanvas& canvas)
         if (Transparent) {
             if (ownSurface && !ContainerIsHost() && !capturedBackground_.isNull())
                 canvas.Draw(FillRect.Left, FillRect.Top, capturedBackground_);
-        } else if (Hatched) {
-            canvas.Brush.Color = clBlack;
-            canvas.BackgroundColor = BackColor;
-            canvas.FillRect(FillRect);
-            canvas.Brush.Color = saved;
         } else {
-            canvas.Brush.Color = BackColor;
-            canvas.BackgroundColor = clBlack;
+            const TFillColors fill = FillColorsOf(BackColor, clBlack, Hatched);
+            canvas.Brush.Color = fill.Brush;
+            canvas.BackgroundColor = fill.Background;
             canvas.FillRect(FillRect);
+            canvas.Brush.Color = Hatched ? saved : BackColor;
             canvas.BackgroundColor = BackColor;
         }
         capturedBackground_ = QImage();

@@ -126,6 +126,82 @@ TDynDBForm* TDYNProject::NewForm()
     return form;
 }
 
+namespace {
+// What reading a project touches beyond the project itself.
+struct TSharedReadingState {
+    TDYNProject* Project = currentProject;
+    TProjectContext Context = ProjectContext();
+    TDesignerLink* Link = Designer();
+    TObjectgenerator* DesignerRef = TheDesigner;
+    TDynPanel* Selected = SelectedObject;
+    TDynPanel* Previous = PreviousObject;
+    TObjectList* List = CurrentList;
+    TDynPanel* Parent = CurrentParent;
+    TDynDBForm* Form = CurrentForm;
+    double Zoom = ZoomFactor, Percent = ZoomPercent, LastPercent = LastZoomPercent;
+    int Grid = GridStep;
+    bool Snap = SnapToGrid, WasLoading = Loading, KeepLogical = KeepLogicalValues;
+    double MmX = FormPixelsPerMmX, MmY = FormPixelsPerMmY;
+    TVersion Version = FileVersion;
+    int ScreenWidth = FileScreenWidth, ScreenHeight = FileScreenHeight;
+    double ScaleX = ScreenScaleX, ScaleY = ScreenScaleY;
+    TDrawRect Rubber = DrawRect;
+
+    void Restore() const
+    {
+        currentProject = Project;
+        ProjectContext() = Context;
+        SetDesignerLink(Link);
+        TheDesigner = DesignerRef;
+        SelectedObject = Selected;
+        PreviousObject = Previous;
+        CurrentList = List;
+        CurrentParent = Parent;
+        CurrentForm = Form;
+        ZoomFactor = Zoom;
+        ZoomPercent = Percent;
+        LastZoomPercent = LastPercent;
+        GridStep = Grid;
+        SnapToGrid = Snap;
+        Loading = WasLoading;
+        KeepLogicalValues = KeepLogical;
+        FormPixelsPerMmX = MmX;
+        FormPixelsPerMmY = MmY;
+        FileVersion = Version;
+        FileScreenWidth = ScreenWidth;
+        FileScreenHeight = ScreenHeight;
+        ScreenScaleX = ScaleX;
+        ScreenScaleY = ScaleY;
+        DrawRect = Rubber;
+    }
+};
+} // namespace
+
+bool TDYNProject::CheckFile(const QString& fileName)
+{
+    const TSharedReadingState state;
+    bool read = false;
+    QStringList shown;
+    {
+        // Without the designer: nothing of the project aside reaches its handles, rows or rulers.
+        SetDesignerLink(nullptr);
+        TheDesigner = nullptr;
+        const TCollectedDialogs collected;
+        QWidget host;
+        {
+            TDYNProject aside(nullptr, &host);
+            read = aside.LoadProject(fileName);
+        }
+        shown = collected.Texts();
+    }
+    state.Restore();
+    // A failed read ends in the reader's message; what it said before (a query that could not
+    // be opened) comes again when the file is opened for good.
+    if (!read && !shown.isEmpty())
+        TDialogs::Get().MessageDlg(shown.last(), TMsgDlgType::Error, mbOK);
+    return read;
+}
+
 void TDYNProject::PageChanged()
 {
     TDynDBForm* form = nullptr;
@@ -218,25 +294,33 @@ bool TDYNProject::LoadProject(const QString& fileName)
     TMemoryStream stream;
     SharedStreamScope scope(&stream);
     const bool wasLoading = Loading;
-    Loading = true;
-    bool ok = false;
-    QString problem;
+    // Nothing half-built stays: the project is empty with one new form.
+    auto refuse = [&](auto showMessage) {
+        Loading = wasLoading;
+        ClearProject();
+        NewForm();
+        showMessage();
+        return false;
+    };
     try {
         stream.LoadFromFile(fileName);
-        FileVersion.Number = stream.ReadDouble();
-        FileVersion.Date = stream.ReadDouble();
-        FileScreenHeight = stream.ReadInt32();
-        FileScreenWidth = stream.ReadInt32();
+    } catch (const EStreamError&) {
+        return refuse([&] { ShowFileMessage(QFileInfo::exists(fileName) ? 569 : 573, fileName); });
+    }
+    TFileHeading heading;
+    if (!ReadFileHeading(stream, heading) || !heading.Plausible())
+        return refuse([&] { ShowFileMessage(567, fileName); });
+    FileVersion.Number = heading.Number;
+    FileVersion.Date = heading.Date;
+    FileScreenHeight = heading.ScreenHeight;
+    FileScreenWidth = heading.ScreenWidth;
+    if (!heading.Readable())
+        return refuse([&] { ShowNewerVersion(heading, fileName); });
+    Loading = true;
+    bool ok = false;
+    try {
         CreatedText = ReadText(stream);
         ProjectWorkDir = ReadText(stream);
-        if (DesignerVersion.Number < FileVersion.Number) {
-            TDialogs::Get().MessageDlg(Texts(158) + FloatToStr(FileVersion.Number) + Texts(159),
-                                       TMsgDlgType::Confirmation, mbYesNoCancel);
-            Loading = wasLoading;
-            if (FormCount() == 0)
-                NewForm();
-            return false;
-        }
         CurrentForm = nullptr;
         pLock = stream.ReadByte() != 0;
         Title = ReadText(stream);
@@ -246,20 +330,12 @@ bool TDYNProject::LoadProject(const QString& fileName)
         DataSources.LoadFromStream(stream);
         Children->LoadFromStream(stream);
         ok = true;
-    } catch (const EStreamError& e) {
-        problem = QString::fromUtf8(e.what());
-    } catch (const std::exception& e) {
-        problem = QString::fromUtf8(e.what());
+    } catch (const std::exception&) {
+        ok = false;
     }
     Loading = wasLoading;
-    if (!ok) {
-        // Nothing half-built stays: the project is empty with one new form.
-        ClearProject();
-        NewForm();
-        TDialogs::Get().MessageDlg(QStringLiteral("The project file %1 could not be read: %2").arg(fileName, problem),
-                                   TMsgDlgType::Error, mbOK);
-        return false;
-    }
+    if (!ok)
+        return refuse([&] { ShowFileMessage(569, fileName); });
     PageControl->show();
     if (FormCount() > 0) {
         PageControl->setCurrentIndex(0);

@@ -32,6 +32,10 @@ public:
     // Reads a project file into this (empty) project; false (with its message shown) when the file
     // could not be read: the project is then empty with one new form.
     bool LoadProject(const QString& fileName);
+    // Reads a project file into a project of its own, aside, and frees it again: true when the
+    // file can be opened. The open project, the selection and every shared setting stay as they
+    // were; on failure the reader's one message is shown.
+    static bool CheckFile(const QString& fileName);
     void PageChanged();
     void UpdateActiveForm();
     void CollectHostDataSources();

@@ -14,6 +14,28 @@ class TMemoryStream;
 constexpr double ProgramVersionNumber = 0.1;
 double ProgramVersionDate(); // 20 September 2002
 
+// The heading of a project or object file: version number, version date, the writer's screen
+// height and width.
+struct TFileHeading {
+    double Number = 0.0;
+    double Date = 0.0;
+    Int32 ScreenHeight = 0, ScreenWidth = 0;
+    // Whether the heading is one this program writes: a finite version number above 0 and below
+    // 1000, a date between 1 January 1900 and the year 9999, screen sizes above 0. Another file
+    // read as a heading gives numbers far outside (a text file's letters make a version such as
+    // 1.4e+219), so it is told apart from a damaged file of ours.
+    bool Plausible() const;
+    // Whether this program reads the version (it is not newer than ProgramVersionNumber).
+    bool Readable() const { return Plausible() && Number <= ProgramVersionNumber; }
+};
+// Reads the heading at the stream's position; false when the stream is too short for one.
+bool ReadFileHeading(TMemoryStream& stream, TFileHeading& heading);
+// The messages of a file that cannot be read, each with the file's name and an OK button:
+// text 567 (not a project file), 568 (not an object file), 569 (damaged) or 573 (missing), and
+// the version message (text 158 + version + text 159 + name) of a file of a newer version.
+void ShowFileMessage(int text, const QString& fileName);
+void ShowNewerVersion(const TFileHeading& heading, const QString& fileName);
+
 class TObjectList {
 public:
     TObjectList() = default;
@@ -80,9 +102,10 @@ public:
     // "Save of" + name + "error" and returns false.
     bool SaveToFile(const QString& fileName);
     // Reads an object file into new objects and appends them to the list only when the whole
-    // file was read. A newer version shows "Bad version!" + version + " of File."; a missing,
-    // corrupt or truncated file shows one message naming the file. Either way the list, the
-    // current parent, form and list are left as they were and false is returned.
+    // file was read; the file's version goes into FileVersion. A file that is not an object file,
+    // one written by a newer version and a corrupt or truncated one each show one message naming
+    // the file. Either way the list, the current parent, form and list are left as they were and
+    // false is returned.
     bool LoadFromFile(const QString& fileName);
     // Writes one object alone as an object file (the object stays where it is).
     static bool SaveObjectToFile(TComponent* object, const QString& fileName);

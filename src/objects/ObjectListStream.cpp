@@ -12,6 +12,8 @@
 #include "platform/MemoryStream.h"
 #include "platform/Screen.h"
 #include "shell/Variable.h"
+#include <QFileInfo>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -72,17 +74,41 @@ void CollectChildLists(const TSimpelPanel* object, std::set<const TObjectList*>&
         CollectChildLists(dynamic_cast<const TSimpelPanel*>(child), lists);
 }
 
-void ShowReadError(const QString& fileName, const char* detail)
+} // namespace
+
+void ShowFileMessage(int text, const QString& fileName)
 {
-    TDialogs::Get().MessageDlg(Texts(115) + QStringLiteral(": ") + fileName + QLatin1Char('\n')
-                                   + QString::fromUtf8(detail),
+    TDialogs::Get().MessageDlg(Texts(text).arg(fileName), TMsgDlgType::Error, mbOK);
+}
+
+void ShowNewerVersion(const TFileHeading& heading, const QString& fileName)
+{
+    TDialogs::Get().MessageDlg(Texts(158) + FloatToStr(heading.Number) + Texts(159) + QLatin1Char(' ') + fileName,
                                TMsgDlgType::Error, mbOK);
 }
-} // namespace
 
 double ProgramVersionDate()
 {
     return DateToDateTime(QDate(2002, 9, 20));
+}
+
+bool TFileHeading::Plausible() const
+{
+    constexpr double FirstDate = 2.0;        // 1 January 1900
+    constexpr double LastDate = 2958465.0;   // 31 December 9999
+    return std::isfinite(Number) && Number > 0.0 && Number < 1000.0 && std::isfinite(Date) && Date >= FirstDate
+           && Date <= LastDate && ScreenHeight > 0 && ScreenWidth > 0;
+}
+
+bool ReadFileHeading(TMemoryStream& stream, TFileHeading& heading)
+{
+    if (stream.Size() - stream.Position() < 24)
+        return false;
+    heading.Number = stream.ReadDouble();
+    heading.Date = stream.ReadDouble();
+    heading.ScreenHeight = stream.ReadInt32();
+    heading.ScreenWidth = stream.ReadInt32();
+    return true;
 }
 
 TObjectList::TLifetime::~TLifetime()
@@ -333,10 +359,21 @@ bool TObjectList::LoadFromFile(const QString& fileName)
     TMemoryStream stream;
     try {
         stream.LoadFromFile(fileName);
-    } catch (const std::exception& e) {
-        ShowReadError(fileName, e.what());
+    } catch (const std::exception&) {
+        ShowFileMessage(QFileInfo::exists(fileName) ? 569 : 573, fileName);
         return false;
     }
+    TFileHeading heading;
+    if (!ReadFileHeading(stream, heading) || !heading.Plausible()) {
+        ShowFileMessage(568, fileName);
+        return false;
+    }
+    if (!heading.Readable()) {
+        ShowNewerVersion(heading, fileName);
+        return false;
+    }
+    FileVersion.Number = heading.Number;
+    FileVersion.Date = heading.Date;
     ObjectFileScope objectFile;
     TDynPanel* const parent = CurrentParent;
     TDynDBForm* const form = CurrentForm;
@@ -345,21 +382,12 @@ bool TObjectList::LoadFromFile(const QString& fileName)
     // was read; a file that breaks off leaves nothing behind.
     TObjectList loaded;
     try {
-        const double version = stream.ReadDouble();
-        stream.ReadDouble();  // date
-        stream.ReadInt32();   // screen height of the writer
-        stream.ReadInt32();   // screen width
-        if (!(ProgramVersionNumber >= version)) {
-            TDialogs::Get().MessageDlg(Texts(158) + FloatToStr(version) + Texts(159), TMsgDlgType::Confirmation,
-                                       mbYesNoCancel);
-            return false;
-        }
         loaded.LoadFromStream(stream);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         CurrentParent = parent;
         CurrentForm = form;
         CurrentList = list;
-        ShowReadError(fileName, e.what());
+        ShowFileMessage(569, fileName);
         return false;
     }
     StoredCount = loaded.StoredCount;

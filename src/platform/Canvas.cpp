@@ -16,6 +16,11 @@ Qt::BrushStyle ToQtBrushStyle(int s)
     return Qt::SolidPattern;
 }
 
+TFillColors FillColorsOf(TColor paper, TColor ink, bool hatched)
+{
+    return hatched ? TFillColors{ink, paper} : TFillColors{paper, ink};
+}
+
 namespace {
 
 Qt::PenStyle ToQtPen(TPenStyle s)

@@ -16,6 +16,16 @@ enum TPenStyle : int { psSolid = 0, psDash, psDot, psDashDot, psDashDotDot, psCl
 // The Qt pattern of a brush style in the class library's numbering.
 Qt::BrushStyle ToQtBrushStyle(int style);
 
+// The colours an object's fill is painted with: the brush colour and the colour between the lines
+// of a pattern. A plain object is filled with its own colour (paper), a pattern drawn in it over
+// the ink; a hatched object is filled with the ink (black, or a shape's outline colour), a pattern
+// drawn in ink over the object's colour.
+struct TFillColors {
+    TColor Brush;
+    TColor Background;
+};
+TFillColors FillColorsOf(TColor paper, TColor ink, bool hatched);
+
 enum class TPenMode { pmCopy, pmNotXor, pmXor, pmNot };
 enum class TCopyMode { cmSrcCopy, cmSrcAnd, cmSrcPaint, cmSrcInvert };
 enum class TCanvasKind { Surface, Page, Printer };

@@ -1,4 +1,6 @@
 #include "platform/Dialogs.h"
+#include <QApplication>
+#include <QPointer>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialog>
@@ -32,6 +34,47 @@ void TDialogs::Install(std::unique_ptr<TDialogs> dialogs)
     Instance() = std::move(dialogs);
 }
 
+std::unique_ptr<TDialogs> TDialogs::Exchange(std::unique_ptr<TDialogs> dialogs)
+{
+    std::unique_ptr<TDialogs> previous = std::move(Instance());
+    Instance() = std::move(dialogs);
+    return previous;
+}
+
+class TCollectedDialogs::Collector : public TDialogs {
+public:
+    QStringList Shown;
+    int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons) override
+    {
+        Shown << text;
+        return (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
+    }
+    void ShowMessage(const QString& text) override { Shown << text; }
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    bool OpenFile(TFileDialogRequest&) override { return false; }
+    bool SaveFile(TFileDialogRequest&) override { return false; }
+    bool ChooseFont(QFont&, TColor&) override { return false; }
+    bool ChooseColor(TColor&) override { return false; }
+    bool PrintSetup(QPrinter&) override { return false; }
+    int ExecModal(QDialog&) override { return QDialog::Rejected; }
+    bool OpenUrl(const QUrl&) override { return false; }
+};
+
+TCollectedDialogs::TCollectedDialogs() : collector_(new Collector)
+{
+    previous_ = TDialogs::Exchange(std::unique_ptr<TDialogs>(collector_));
+}
+
+TCollectedDialogs::~TCollectedDialogs()
+{
+    TDialogs::Exchange(std::move(previous_));
+}
+
+QStringList TCollectedDialogs::Texts() const
+{
+    return collector_->Shown;
+}
+
 TScriptedDialogs* ScriptedDialogs()
 {
     return dynamic_cast<TScriptedDialogs*>(Instance().get());
@@ -56,9 +99,37 @@ QString ToQtFilter(const QString& filter)
 
 // ---- Qt dialogs ----
 
+namespace {
+// Gives the activation and the keyboard focus back to the window and widget that had them once a
+// modal dialog has closed. Without a window manager nobody else does, and the window's shortcuts
+// (Ctrl+O) would do nothing until the user clicked into it.
+class TActivationKeeper {
+public:
+    TActivationKeeper() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+    ~TActivationKeeper()
+    {
+        if (!window_ || !window_->isVisible())
+            return;
+        window_->activateWindow();
+        QApplication::setActiveWindow(window_);
+        if (focus_ && focus_->isVisible() && focus_->window() == window_)
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    TActivationKeeper(const TActivationKeeper&) = delete;
+    TActivationKeeper& operator=(const TActivationKeeper&) = delete;
+    // The window the dialog belongs to: it stays above it.
+    QWidget* Window() const { return window_; }
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+} // namespace
+
 int TQtDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    QMessageBox box;
+    const TActivationKeeper keeper;
+    QMessageBox box(keeper.Window());
     box.setText(text);
     switch (type) {
     case TMsgDlgType::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QObject::tr("Warning")); break;
@@ -88,7 +159,8 @@ int TQtDialogs::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons
 
 void TQtDialogs::ShowMessage(const QString& text)
 {
-    QMessageBox box;
+    const TActivationKeeper keeper;
+    QMessageBox box(keeper.Window());
     box.setWindowTitle(QStringLiteral("Kivotek"));
     box.setText(text);
     box.exec();
@@ -96,8 +168,9 @@ void TQtDialogs::ShowMessage(const QString& text)
 
 bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value)
 {
+    const TActivationKeeper keeper;
     bool ok = false;
-    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString v = QInputDialog::getText(keeper.Window(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = v;
     return ok;
@@ -106,7 +179,8 @@ bool TQtDialogs::InputQuery(const QString& caption, const QString& prompt, QStri
 namespace {
 bool RunFileDialog(TFileDialogRequest& r, QFileDialog::AcceptMode mode)
 {
-    QFileDialog dlg(nullptr, r.Title, r.InitialDir.isEmpty() ? QFileInfo(r.FileName).absolutePath() : r.InitialDir);
+    const TActivationKeeper keeper;
+    QFileDialog dlg(keeper.Window(), r.Title, r.InitialDir.isEmpty() ? QFileInfo(r.FileName).absolutePath() : r.InitialDir);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Overwriting is confirmed by the commands themselves.
@@ -132,8 +206,9 @@ bool TQtDialogs::SaveFile(TFileDialogRequest& request) { return RunFileDialog(re
 
 bool TQtDialogs::ChooseFont(QFont& font, TColor& color)
 {
+    const TActivationKeeper keeper;
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, font);
+    const QFont f = QFontDialog::getFont(&ok, font, keeper.Window());
     if (ok)
         font = f;
     (void)color;
@@ -142,7 +217,8 @@ bool TQtDialogs::ChooseFont(QFont& font, TColor& color)
 
 bool TQtDialogs::ChooseColor(TColor& color)
 {
-    const QColor c = QColorDialog::getColor(ToQColor(color));
+    const TActivationKeeper keeper;
+    const QColor c = QColorDialog::getColor(ToQColor(color), keeper.Window());
     if (!c.isValid())
         return false;
     color = FromQColor(c);
@@ -151,11 +227,16 @@ bool TQtDialogs::ChooseColor(TColor& color)
 
 bool TQtDialogs::PrintSetup(QPrinter& printer)
 {
-    QPrintDialog dlg(&printer);
+    const TActivationKeeper keeper;
+    QPrintDialog dlg(&printer, keeper.Window());
     return dlg.exec() == QDialog::Accepted;
 }
 
-int TQtDialogs::ExecModal(QDialog& dialog) { return dialog.exec(); }
+int TQtDialogs::ExecModal(QDialog& dialog)
+{
+    const TActivationKeeper keeper;
+    return dialog.exec();
+}
 
 bool TQtDialogs::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

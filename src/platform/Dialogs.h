@@ -61,6 +61,26 @@ public:
     // The process-wide instance; the program installs the Qt one, tests the scripted one.
     static TDialogs& Get();
     static void Install(std::unique_ptr<TDialogs> dialogs);
+    // Installs dialogs and hands back the ones they replace.
+    static std::unique_ptr<TDialogs> Exchange(std::unique_ptr<TDialogs> dialogs);
+};
+
+// While it lives, the dialogs shown are collected instead of shown: messages are noted,
+// questions answered No (or Cancel where there is no No), every other dialog cancelled. The
+// dialogs installed before come back when it goes.
+class TCollectedDialogs {
+public:
+    TCollectedDialogs();
+    ~TCollectedDialogs();
+    TCollectedDialogs(const TCollectedDialogs&) = delete;
+    TCollectedDialogs& operator=(const TCollectedDialogs&) = delete;
+    // The texts of the messages shown so far, in order.
+    QStringList Texts() const;
+
+private:
+    class Collector;
+    Collector* collector_;
+    std::unique_ptr<TDialogs> previous_;
 };
 
 // The dialogs of the program: real Qt dialogs.

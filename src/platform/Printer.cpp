@@ -41,12 +41,46 @@ void TPrinter::ConfigurePdf()
 {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setResolution(PdfDpi);
-    // The fallback page of the designer: 1488 x 2104 dots at 180 dpi. PDF page sizes are
-    // whole points, so the PDF page is one dot row taller than the page the designer uses.
-    const QPageSize size(QSizeF(double(PdfWidthDots) / PdfDpi, double(PdfHeightDots) / PdfDpi), QPageSize::Inch,
-                         QStringLiteral("A4"), QPageSize::ExactMatch);
-    printer_->setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    SetPaper(QPageSize(QPageSize::A4), QPageLayout::Portrait);
     printer_->setFullPage(true);
+}
+
+void TPrinter::SetPaper(const QPageSize& size, QPageLayout::Orientation orientation)
+{
+    if (printing_ || !size.isValid())
+        return;
+    const bool landscape = orientation == QPageLayout::Landscape;
+    if (!IsPdf()) {
+        printer_->setPageLayout(QPageLayout(size, orientation, printer_->pageLayout().margins()));
+        return;
+    }
+    QPageSize pdfSize = size;
+    if (size.id() == QPageSize::A4) {
+        // The fallback page of the designer: 1488 x 2104 dots at 180 dpi. PDF page sizes are
+        // whole points, so the PDF page is one dot row taller than the page the designer uses.
+        pdfDots_ = QSize(PdfWidthDots, PdfHeightDots);
+        pdfSize = QPageSize(QSizeF(double(PdfWidthDots) / PdfDpi, double(PdfHeightDots) / PdfDpi), QPageSize::Inch,
+                            QStringLiteral("A4"), QPageSize::ExactMatch);
+    } else {
+        pdfDots_ = size.sizePixels(printer_->resolution());
+    }
+    if (landscape)
+        pdfDots_.transpose();
+    printer_->setPageLayout(QPageLayout(pdfSize, orientation, QMarginsF(0, 0, 0, 0)));
+}
+
+QPageSize TPrinter::Paper() const
+{
+    const QPageSize size = printer_->pageLayout().pageSize();
+    // The PDF printer's A4 is its own exact size under the name A4.
+    if (IsPdf() && size.id() == QPageSize::Custom && size.name() == QStringLiteral("A4"))
+        return QPageSize(QPageSize::A4);
+    return size;
+}
+
+QPageLayout::Orientation TPrinter::PaperOrientation() const
+{
+    return printer_->pageLayout().orientation();
 }
 
 QStringList TPrinter::Printers() const
@@ -86,14 +120,14 @@ int TPrinter::DpiY() const { return printer_->resolution(); }
 int TPrinter::PageWidthDots() const
 {
     if (IsPdf())
-        return PdfWidthDots;
+        return pdfDots_.width();
     return printer_->pageLayout().fullRectPixels(printer_->resolution()).width();
 }
 
 int TPrinter::PageHeightDots() const
 {
     if (IsPdf())
-        return PdfHeightDots;
+        return pdfDots_.height();
     return printer_->pageLayout().fullRectPixels(printer_->resolution()).height();
 }
 

@@ -38,6 +38,11 @@ public:
     QPrinter& Device() { return *printer_; }
     // Runs the printer set-up dialog; true when the user confirmed it.
     bool Setup();
+    // The paper of the pages. On the PDF printer A4 upright is the page of 1488 x 2104 dots;
+    // every other paper takes its size at the printer's resolution.
+    void SetPaper(const QPageSize& size, QPageLayout::Orientation orientation);
+    QPageSize Paper() const;
+    QPageLayout::Orientation PaperOrientation() const;
 
     // The resolution of the PDF printer (180 dpi unless changed).
     void SetPdfResolution(int dpi);
@@ -51,6 +56,7 @@ private:
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<TCanvas> canvas_;
     int printerIndex_ = -1;
+    QSize pdfDots_;
     bool printing_ = false;
     int pageNumber_ = 0;
     QString outputFile_;

@@ -2,12 +2,13 @@
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
+#include "data/CloneTable.h"
+#include "programs/DataSample.h"
 #include "grids/DynEdit.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/DynMultiPanel.h"
 #include "objects/DynRichEdit.h"
-#include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
@@ -23,39 +24,6 @@
 #include <QTextStream>
 
 namespace {
-// Dialogs of a program without windows: messages are collected, questions answered with No.
-class TBatchDialogs : public TDialogs {
-public:
-    QStringList Messages;
-    int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons) override
-    {
-        Messages << text;
-        return (buttons & mbNo) ? mrNo : (buttons & mbCancel) ? mrCancel : mrOk;
-    }
-    void ShowMessage(const QString& text) override { Messages << text; }
-    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-    bool OpenFile(TFileDialogRequest&) override { return false; }
-    bool SaveFile(TFileDialogRequest&) override { return false; }
-    bool ChooseFont(QFont&, TColor&) override { return false; }
-    bool ChooseColor(TColor&) override { return false; }
-    bool PrintSetup(QPrinter&) override { return false; }
-    int ExecModal(QDialog&) override { return 0; }
-    bool OpenUrl(const QUrl&) override { return false; }
-};
-
-// Installs the batch dialogs for the length of a command and restores the previous ones.
-TBatchDialogs* InstallBatchDialogs()
-{
-    if (auto* existing = dynamic_cast<TBatchDialogs*>(&TDialogs::Get()))
-        return existing;
-    if (ScriptedDialogs()) // under test the scripted dialogs stay
-        return nullptr;
-    auto d = std::make_unique<TBatchDialogs>();
-    TBatchDialogs* raw = d.get();
-    TDialogs::Install(std::move(d));
-    return raw;
-}
-
 void PrepareSettings()
 {
     if (DesignerVersion.Number == 0) {
@@ -97,6 +65,16 @@ QJsonArray ObjectsOf(const TObjectList& list)
     return out;
 }
 
+QString SourceKindName(TCloneKind kind)
+{
+    switch (kind) {
+    case HostTable: return QStringLiteral("table");
+    case HostQuery: return QStringLiteral("query");
+    case OwnQuery: return QStringLiteral("own query");
+    }
+    return QString();
+}
+
 QJsonObject VersionOf()
 {
     QJsonObject v;
@@ -109,11 +87,15 @@ QJsonObject VersionOf()
 bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
 {
     PrepareSettings();
-    TBatchDialogs* dialogs = InstallBatchDialogs();
-    if (dialogs)
-        dialogs->Messages.clear();
-    if (!QFileInfo(fileName).isFile()) {
-        error = QStringLiteral("%1: no such file").arg(fileName);
+    // A program without windows: what the readers would show goes to the error line.
+    const TCollectedDialogs dialogs;
+    const QFileInfo info(fileName);
+    if (info.isDir()) {
+        error = Texts(572).arg(fileName);
+        return false;
+    }
+    if (!info.isFile()) {
+        error = Texts(573).arg(fileName);
         return false;
     }
     const QString ext = QFileInfo(fileName).suffix();
@@ -127,7 +109,7 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
         const bool ok = holder.Children->LoadFromFile(fileName);
         CurrentParent = previousParent;
         if (!ok) {
-            error = dialogs && !dialogs->Messages.isEmpty() ? dialogs->Messages.join(' ')
+            error = !dialogs.Texts().isEmpty() ? dialogs.Texts().join(' ')
                                                              : QStringLiteral("%1: cannot be read").arg(fileName);
             return false;
         }
@@ -136,8 +118,17 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
         return true;
     }
     TDYNProject project(nullptr, &host);
-    if (!project.LoadProject(fileName)) {
-        error = dialogs && !dialogs->Messages.isEmpty() ? dialogs->Messages.join(' ')
+    // Every data-source entry of the file is listed, also those the host does not offer here.
+    QJsonArray sources;
+    const TKindInfo sourceKind = KindByCode(kcDataSource);
+    DataSourceEntryRead() = [&sources, &sourceKind](TCloneKind kind, const QString& name, bool bound) {
+        sources.append(QJsonObject{{"kind", sourceKind.Code}, {"kindName", sourceKind.Name}, {"name", name},
+                                   {"source", SourceKindName(kind)}, {"bound", bound}});
+    };
+    const bool read = project.LoadProject(fileName);
+    DataSourceEntryRead() = nullptr;
+    if (!read) {
+        error = !dialogs.Texts().isEmpty() ? dialogs.Texts().join(' ')
                                                          : QStringLiteral("%1: cannot be read").arg(fileName);
         return false;
     }
@@ -148,15 +139,6 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
                        {"bounds", BoundsOf(f)}, {"headerOn", f->HeaderOn}, {"footerOn", f->FooterOn},
                        {"objects", ObjectsOf(*f->Children)}};
         forms.append(fo);
-    }
-    QJsonArray sources;
-    for (int i = 0; i < project.DataSources.Count(); ++i) {
-        const TComponent* c = project.DataSources.Items(i);
-        const TKindInfo k = TKindRegistry::Get().DescriptorOf(c);
-        QJsonObject so{{"kind", k.Code}, {"kindName", k.Name}};
-        if (auto* s = dynamic_cast<const TCloneSource*>(c))
-            so["name"] = s->Name;
-        sources.append(so);
     }
     outline = QJsonObject{{"file", fileName}, {"type", "project"}, {"version", VersionOf()},
                           {"title", project.Title}, {"pictures", project.Pictures.Count()},
@@ -294,7 +276,7 @@ bool WriteContentSample(const QString& dir, QString& file, QString& error)
 bool WriteDemoProjects(const QString& dir, QStringList& written, QString& error)
 {
     PrepareSettings();
-    InstallBatchDialogs();
+    const TCollectedDialogs dialogs; // nobody to ask: questions are answered No
     if (!QDir().mkpath(dir)) {
         error = QStringLiteral("%1: cannot create the directory").arg(dir);
         return false;

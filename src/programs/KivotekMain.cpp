@@ -29,5 +29,8 @@ int main(int argc, char** argv)
     if (QScreen* screen = QGuiApplication::primaryScreen())
         form.setGeometry(screen->availableGeometry());
     form.showMaximized();
+    // Without a window manager a shown window does not get the keyboard by itself (the start-up
+    // warning may have had it): the shortcuts work from the start.
+    form.activateWindow();
     return QApplication::exec();
 }

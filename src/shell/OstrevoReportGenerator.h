@@ -17,6 +17,9 @@ public:
 
     // Called when the host is resized (the designer re-lays out the project's pages).
     std::function<void()> OnResize;
+    // Asked before the window that holds the host closes (the designer's save question); false
+    // keeps the window open.
+    std::function<bool()> CanClose;
     // The designer it carries; it goes first when the host goes, before the other children.
     QPointer<QWidget> DesignerWidget;
 

@@ -12,7 +12,12 @@ public:
     ~TForm1() override;
     TOstrevoReportGenerator* Host() const { return host_; }
 
+protected:
+    // The designer's save question comes first; Cancel keeps the window open.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void FormCreate();
     TOstrevoReportGenerator* host_ = nullptr;
+    QMetaObject::Connection designerGone_;
 };

@@ -396,6 +396,21 @@ constexpr TTextDefault TextDefaults[] = {
     {528, "Teal"},
     {529, "White"},
     {530, "Yellow "},
+    // The program's own texts beyond the classic table: printer setup, file and input messages
+    {560, "The open project is closed, and a new project starts on the printer and paper chosen next. Nothing is printed."},
+    {561, "Printer"},
+    {562, "Paper"},
+    {563, "Orientation"},
+    {564, "Portrait"},
+    {565, "Landscape"},
+    {566, "No printer: pages at 180 dpi"},
+    {567, "%1 is not a Kivotek project file."},
+    {568, "%1 is not a Kivotek object file."},
+    {569, "%1 is damaged and cannot be read."},
+    {570, "\"%1\" is not a number. The value stays as it was."},
+    {571, "%1 lies outside %2 .. %3; %4 is taken."},
+    {572, "%1 is a folder, not a file."},
+    {573, "%1: no such file."},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

@@ -6,7 +6,9 @@
 
 #include <QString>
 
-// The 501 entries of the table (0..500) and room for the texts the program adds from 501 on.
+// The classic table holds entries 0..500; the program's own texts (messages the classic table
+// has no words for) follow from 501 on.
+constexpr int ClassicTextCount = 501;
 constexpr int TextCount = 600;
 
 // Writes every English default and clears entries 81, 82, 219..223, 287 and 288.

@@ -299,8 +299,9 @@ void TakePrinterMetricsWith(TDialogs& dialogs)
     } else {
         dialogs.MessageDlg(NoPrinterWarning, TMsgDlgType::Warning, mbOK);
         PrinterDpiX = PrinterDpiY = 180;
-        PageWidthDots = 1488;
-        PageHeightDots = 2104;
+        // The page of the PDF printer: 1488 x 2104 dots (A4) unless another paper was set up.
+        PageWidthDots = printer.IsPdf() ? printer.PageWidthDots() : 1488;
+        PageHeightDots = printer.IsPdf() ? printer.PageHeightDots() : 2104;
         PageOffsetX = PageOffsetY = NoPrinterOffset;
     }
     const int mx = PageOffsetX > 0 ? PageOffsetX + 10 : 10;

@@ -178,9 +178,9 @@ TEST_F(Projects, HigherVersionIsRefusedWithItsMessage)
         DesignerVersion.Number = 0.1;
     }
     TDYNProject p(nullptr, host.get());
-    ScriptedDialogs()->QueueResult(mrYes);
     EXPECT_FALSE(p.LoadProject(a));
-    EXPECT_EQ(ScriptedDialogs()->LastText(), QStringLiteral("Bad version!0.2 of File."));
+    // One message with an OK button (no answer is scripted) that names the file.
+    EXPECT_EQ(ScriptedDialogs()->LastText(), QStringLiteral("Bad version!0.2 of File. ") + a);
     EXPECT_EQ(p.FormCount(), 1);
     EXPECT_EQ(p.Form(0)->Children->Count(), 2); // a new empty form: header and footer only
 }

@@ -148,7 +148,7 @@ TEST_F(AidsOnForm, PickerClickAppliesItsCellValueToTheSelectedObjectAtOnce)
     };
     for (TPickerKind kind : {TPickerKind::FillStyle, TPickerKind::Position, TPickerKind::BorderSides}) {
         WithPicker(kind, [&](TPickerImage& picker) {
-            EXPECT_EQ(picker.size(), QSize(150, 106));
+            EXPECT_EQ(picker.size(), QSize(150, 110));
             for (const Click& c : clicks) {
                 if (c.kind != kind)
                     continue;
@@ -158,6 +158,31 @@ TEST_F(AidsOnForm, PickerClickAppliesItsCellValueToTheSelectedObjectAtOnce)
         });
     }
     EXPECT_FALSE(o->Hatched);
+}
+
+TEST_F(AidsOnForm, EveryFillStyleCellLiesWholeInThePicker)
+{
+    SelectedChild();
+    WithPicker(TPickerKind::FillStyle, [&](TPickerImage& picker) {
+        const QImage& image = picker.Image();
+        for (int row = 0; row < TPickerImage::Rows; ++row)
+            for (int column = 0; column < TPickerImage::Columns; ++column) {
+                if (TBrushStyleImage::CellValue(row, column) == TBrushStyleImage::NoChange)
+                    continue;
+                const QRect cell = TPickerImage::CellRect(row, column);
+                EXPECT_TRUE(image.rect().contains(cell)) << row << "," << column;
+            }
+        // The "Clear" caption stays inside its cell's white area: no dark pixel on its edges.
+        const QRect inner = TPickerImage::CellRect(2, 0).adjusted(2, 2, -2, -2);
+        int dark = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    ++dark;
+                    EXPECT_TRUE(x > inner.left() && x < inner.right()) << x << "," << y;
+                }
+        EXPECT_GT(dark, 10);
+    });
 }
 
 TEST_F(AidsOnForm, DockingPickerLaysTheObjectOutAndOtherButtonsChangeNothing)
@@ -218,7 +243,7 @@ TEST_F(AidsOnForm, ValueCellSamplesShowTheObjectsCurrentValue)
     // The sample is a square as high as the cell at its left; the rest stays untouched.
     o->SetFillStyle(bsSolid, false);
     paint([&](QPainter& p) { TBrushStyleImage::PaintSample(p, r, *o); });
-    EXPECT_EQ(At(cell, 7, 7), QColor(Qt::black));
+    EXPECT_EQ(At(cell, 7, 7), ToQColor(o->BackColor)); // a plain fill in the object's colour
     EXPECT_EQ(At(cell, 20, 7), QColor(Qt::green));
     o->SetFillStyle(bsClear, false);
     paint([&](QPainter& p) { TBrushStyleImage::PaintSample(p, r, *o); });

@@ -6,6 +6,7 @@
 #include "designer/GeneratorToolBar.h"
 #include "designer/ObPanel.h"
 #include "designer/PanelMenu.h"
+#include "designer/PrinterSetupDialog.h"
 #include "grids/DynEdit.h"
 #include "objects/BImage.h"
 #include "objects/DesignerLink.h"
@@ -14,13 +15,25 @@
 #include "objects/RScrollBox.h"
 #include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
+#include "platform/Printer.h"
+#include "platform/Screen.h"
+#include "shell/OstrevoReportGenerator.h"
+#include "shell/TestprogrammUnit1.h"
 #include "shell/Texts.h"
 #include "tests/common/DesignerFixture.h"
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <algorithm>
@@ -197,6 +210,17 @@ protected:
         return out;
     }
 
+    // Whether the property grids list the row.
+    bool RowShown(const char* rowName) const
+    {
+        const TObPanel* r = d->RowByName(QString::fromLatin1(rowName));
+        for (TObStringGrid* g : d->PropertyGrids)
+            for (int i = 1; g && i < g->RowCount(); ++i)
+                if (g->Objects(i) == r)
+                    return true;
+        return false;
+    }
+
     bool HandlesShown() const
     {
         for (TMovePanel* h : d->Handles)
@@ -234,15 +258,17 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
                            "Barcode", "DB-Grid", "DB-Report", "-"}));
     EXPECT_EQ(MenuTexts(menu->GraficMenu), (QStringList{"picture", "Line", "Rectangle", "Circle"}));
     EXPECT_EQ(MenuTexts(menu->GridsMenu), (QStringList{"Standart grid", "Enhanced Grid"}));
-    EXPECT_EQ(MenuTexts(menu->DatafieldInputMenu), (QStringList{none, none}));
+
     EXPECT_EQ(MenuTexts(menu->InfoPopup),
               (QStringList{"Help", "Help index", "Contact: " + TPanelMenu::SupportMail,
                            "Internet : " + TPanelMenu::WebAddress, "Texstversion:  beta 0.1 /  20.09.2002"}));
     EXPECT_EQ(menu->SaveAsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(menu->DeleteItem->shortcut(), QKeySequence(Qt::Key_Delete));
 
-    // Every kind the program has can be placed; the others wait for their kinds.
+    // Every kind the program has can be placed; the others wait for their kinds. "Datafield
+    // input" lists the fields of the form's data source, here none.
     QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
+    EXPECT_EQ(MenuTexts(menu->DatafieldInputMenu), QStringList{"- No Datafield -"});
     for (const auto& [kind, item] : menu->KindItems) {
         const bool live = kind == pkPanel || kind == pkEditfield || kind == pkPicture || kind == pkLine
                           || kind == pkRectangle || kind == pkCircle || kind == pkDatafield || kind == pkPagecounter;
@@ -421,7 +447,7 @@ TEST_F(Commands, ObjectsMadeWithTheMouseSurviveQuitAndReopen)
     EXPECT_TRUE(menu->EditCaption->isVisible());
     EXPECT_EQ(menu->LockItem->text(), QStringLiteral("All locked"));
 
-    // Save under a new name; saving does not clear Modified.
+    // Save under a new name; what is saved is no longer a change.
     const QString file = work + QStringLiteral("Tour.KvR");
     ScriptedDialogs()->QueueText(file);
     Pick(menu->FileCaption, menu->SaveItem);
@@ -429,16 +455,17 @@ TEST_F(Commands, ObjectsMadeWithTheMouseSurviveQuitAndReopen)
     EXPECT_EQ(d->Project->Title, file);
     EXPECT_EQ(d->RecentFiles.Strings(0), file);
     EXPECT_EQ(d->Caption(), "Tour.KvR - " + QGuiApplication::applicationDisplayName());
-    EXPECT_TRUE(Modified);
+    EXPECT_FALSE(Modified);
     const std::vector<Snapshot> saved = FormObjects();
     ASSERT_EQ(saved.size(), 11u); // header, footer, 7 objects on the form, 2 inner panels
 
-    // Quit: the save question is answered No; the designer goes.
-    ScriptedDialogs()->QueueResult(mrNo);
+    // Quit: nothing changed since the save, so nothing is asked; the designer goes and the
+    // window that embeds it stays.
     Pick(menu->FileCaption, menu->ExitItem);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(TheDesigner, nullptr);
     EXPECT_EQ(Designer(), nullptr);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("Kivo.cnf")));
 
     // Start again: the recent files come from the configuration; open the project from there.
@@ -625,8 +652,7 @@ TEST_F(Commands, ProjectSavedLockedOpensLocked)
     ScriptedDialogs()->QueueText(file);
     QTest::mouseClick(d->ToolBar->SaveButton, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(file));
-    // New unlocks (after the save question).
-    ScriptedDialogs()->QueueResult(mrNo);
+    // New unlocks (no save question: the project was just saved).
     Pick(menu->FileCaption, menu->NewProjectItem);
     EXPECT_FALSE(AllLocked);
     EXPECT_FALSE(d->PagesHidden);
@@ -771,13 +797,14 @@ TEST_F(Commands, OpenDialogDecidesByTheExactExtension)
     EXPECT_EQ(ScriptedDialogs()->ShownDialogs().back().kind, TScriptedDialogs::Kind::SaveFile);
     EXPECT_TRUE(d->RecentFiles.Strings(0).isEmpty());
 
-    // A file that cannot be read leaves a new project that a save does not write over it.
+    // A file that cannot be read leaves the open project as it was.
     const QString broken = copyAs(QStringLiteral("Broken.KvR"));
     QFile::resize(broken, 40);
+    TDYNProject* open = d->Project;
     ScriptedDialogs()->QueueText(broken);
     Pick(menu->FileCaption, menu->OpenItem);
-    EXPECT_EQ(d->Project->Title, TitleUntitled);
-    EXPECT_EQ(d->Project->FormCount(), 1);
+    EXPECT_EQ(d->Project, open);
+    EXPECT_EQ(d->Project->Title, TitleUntitled); // as the cancelled save above left it
     EXPECT_TRUE(d->RecentFiles.Strings(0).isEmpty());
     EXPECT_EQ(QFileInfo(broken).size(), 40);
 }
@@ -815,6 +842,273 @@ TEST_F(Commands, ObjectFilesLoadIntoTheFormAndAutosaveLeavesTheProjectAsItIs)
     EXPECT_TRUE(Modified);
     EXPECT_TRUE(d->RecentFiles.Strings(0).isEmpty());
     d->SetAutosave(false);
+}
+
+// ---- what a new user meets ----
+
+TEST_F(Commands, ProgramWindowAsksBeforeItClosesAndClosesWithExit)
+{
+    // The program's own window in place of a host application's.
+    host.reset();
+    auto shell = std::make_unique<TForm1>();
+    shell->show();
+    QApplication::setActiveWindow(shell.get());
+    Attach();
+    auto* panel = Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
+    ASSERT_NE(panel, nullptr);
+    // The close request of the title bar asks as Open does; Cancel keeps the program open.
+    ScriptedDialogs()->QueueResult(mrCancel);
+    EXPECT_FALSE(shell->close());
+    EXPECT_EQ(ScriptedDialogs()->LastText(), QStringLiteral("Save changes to Untitled?"));
+    EXPECT_TRUE(shell->isVisible());
+    EXPECT_TRUE(form->Children->Contains(panel));
+    // Exit frees the designer, and the window goes with it.
+    ScriptedDialogs()->QueueResult(mrNo);
+    Pick(menu->FileCaption, menu->ExitItem);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TheDesigner, nullptr);
+    EXPECT_FALSE(shell->isVisible());
+}
+
+TEST_F(Commands, PrinterSetupSaysWhatFollowsAndStartsANewProjectOnTheChosenPaper)
+{
+    auto* panel = Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
+    ASSERT_NE(panel, nullptr);
+    // First the notice; Cancel there changes nothing.
+    ScriptedDialogs()->QueueResult(mrCancel);
+    Pick(menu->FileCaption, menu->PrinterSetupItem);
+    EXPECT_EQ(ScriptedDialogs()->LastText(), Texts(560));
+    EXPECT_TRUE(form->Children->Contains(panel));
+
+    // Then a dialog that chooses the printer and the paper, confirmed with OK.
+    const int warnings = int(ScriptedDialogs()->Texts().count(NoPrinterWarning));
+    QString confirm;
+    QStringList printers;
+    ScriptedDialogs()->QueueResult(mrOk);
+    ScriptedDialogs()->QueueModal([&](QDialog& w) {
+        auto* setup = qobject_cast<TPrinterSetupDialog*>(&w);
+        if (!setup)
+            return int(QDialog::Rejected);
+        w.show();
+        for (int i = 0; i < setup->PrinterBox->count(); ++i)
+            printers << setup->PrinterBox->itemText(i);
+        QPushButton* ok = setup->Buttons->button(QDialogButtonBox::Ok);
+        confirm = ok->text().remove(u'&');
+        ChooseEntry(setup->PaperBox, setup->PaperBox->findText(QStringLiteral("A5")));
+        ChooseEntry(setup->OrientationBox, 1);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return w.result();
+    });
+    ScriptedDialogs()->QueueResult(mrNo); // the save question of the new project
+    Pick(menu->FileCaption, menu->PrinterSetupItem);
+    EXPECT_EQ(confirm, QStringLiteral("OK"));
+    EXPECT_EQ(printers, QStringList{Texts(566)}); // no printer on a test machine
+    // A new project on an A5 page laid across (148 x 210 mm at 180 dpi).
+    ASSERT_NE(d->Project->Form(0), form);
+    form = d->Project->Form(0);
+    const QSize a5 = QPageSize(QPageSize::A5).sizePixels(180);
+    EXPECT_EQ(std::tuple(PageWidthDots, PageHeightDots), std::tuple(a5.height(), a5.width()));
+    EXPECT_GT(form->pwidth, form->pheight);
+    EXPECT_EQ(form->Children->Count(), 2);
+    EXPECT_FALSE(Modified);
+    // The warning that there is no printer is not repeated: the dialog said so.
+    EXPECT_EQ(ScriptedDialogs()->Texts().count(NoPrinterWarning), warnings);
+    TPrinter::Get().Reset();
+}
+
+TEST_F(Commands, WindowTitleFollowsTheSavedFileAndASaveLeavesNothingToAsk)
+{
+    Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Project  Untitled"));
+    const QString a = work + QStringLiteral("a.KvR"), b = work + QStringLiteral("b.KvR");
+    ScriptedDialogs()->QueueText(a);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(window->windowTitle(), "Project  " + a);
+    EXPECT_FALSE(Modified);
+    ScriptedDialogs()->QueueText(b);
+    Pick(menu->FileCaption, menu->SaveAsItem);
+    EXPECT_EQ(window->windowTitle(), "Project  " + b);
+    // Save writes the file the title names.
+    const qint64 sizeOfA = QFileInfo(a).size();
+    Place<TDynRichEdit>(pkPanel, form, {300, 300}, {500, 450});
+    EXPECT_TRUE(Modified);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(QFileInfo(a).size(), sizeOfA);
+    EXPECT_GT(QFileInfo(b).size(), sizeOfA);
+    // Nothing changed since: Exit asks nothing (an unscripted question would fail the test).
+    Pick(menu->FileCaption, menu->ExitItem);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TheDesigner, nullptr);
+}
+
+TEST_F(Commands, ObjectListAndRowsFollowTheFormInFrontAndTheSelectionAfterUnlocking)
+{
+    auto* panel = Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
+    ASSERT_NE(panel, nullptr);
+    Pick(menu->AddCaption, menu->NewFormItem);
+    TDynDBForm* second = d->Project->Form(1);
+    ASSERT_EQ(d->ObjectCombo->itemText(1), second->Name);
+    // The first form's tab: the list shows that form and its objects.
+    QTabBar* tabs = d->Project->PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    ASSERT_EQ(CurrentForm, form);
+    EXPECT_EQ(d->ObjectCombo->itemText(1), form->Name);
+    EXPECT_GE(ComboIndex(panel), 2);
+    EXPECT_EQ(ComboIndex(second), -1);
+    EXPECT_EQ(d->ObjectCombo->currentIndex(), 1);
+
+    // While everything is locked the list still chooses; unlocked, the rows are the chosen object's.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, {20, 20});
+    ASSERT_EQ(SelectedObject, panel);
+    ASSERT_TRUE(RowShown("Cfixieren"));
+    Pick(menu->FileCaption, menu->LockItem);
+    ChooseEntry(d->ObjectCombo, 1);
+    ASSERT_EQ(SelectedObject, form);
+    QTest::mouseClick(d->ToolBar->GeneratorButton, Qt::LeftButton);
+    ASSERT_FALSE(AllLocked);
+    EXPECT_TRUE(RowShown("CRaster")); // a form's row
+    EXPECT_FALSE(RowShown("Cfixieren")); // a panel's
+    EXPECT_EQ(d->RowValueText(*d->RowByName(QStringLiteral("CName"))).trimmed(), form->Name);
+}
+
+TEST_F(Commands, ObjectsOfOneNameAreEachChosenByTheirOwnEntry)
+{
+    auto* box = Place<TDynRichEdit>(pkPanel, form, {300, 100}, {600, 400});
+    ASSERT_NE(box, nullptr);
+    auto* edit = Place<TDynEdit>(pkEditfield, box, {20, 20}, {140, 60});
+    ASSERT_NE(edit, nullptr);
+    // A pasted copy of the panel brings a second edit field of the same name.
+    QTest::mouseClick(box, Qt::LeftButton, {}, {200, 200});
+    Key(Qt::Key_C, Qt::ControlModifier);
+    QTest::mouseClick(form, Qt::LeftButton, {}, {700, 1000});
+    Key(Qt::Key_V, Qt::ControlModifier);
+    auto* copy = dynamic_cast<TDynRichEdit*>(SelectedObject);
+    ASSERT_TRUE(copy && copy != box && copy->Children->Count() == 1);
+    TDynPanel* copiedEdit = copy->Children->Panel(0);
+    ASSERT_EQ(copiedEdit->Name, edit->Name);
+    const int first = ComboIndex(edit), second = ComboIndex(copiedEdit);
+    ASSERT_TRUE(first >= 0 && second >= 0 && first != second);
+    ChooseEntry(d->ObjectCombo, second);
+    EXPECT_EQ(SelectedObject, copiedEdit);
+    ChooseEntry(d->ObjectCombo, first);
+    EXPECT_EQ(SelectedObject, edit);
+    // A click selects the object clicked, and the list shows its own entry, also after Newpaint.
+    QTest::mouseClick(copiedEdit, Qt::LeftButton, {}, {2, 2});
+    EXPECT_EQ(SelectedObject, copiedEdit);
+    EXPECT_EQ(d->ObjectCombo->currentIndex(), second);
+    Pick(menu->EditCaption, menu->NewPaintItem);
+    EXPECT_EQ(d->ObjectCombo->currentIndex(), second);
+}
+
+TEST_F(Commands, FileThatCannotBeReadLeavesTheOpenProjectAndSaysWhatItIs)
+{
+    const QString good = WriteProject(QStringLiteral("Good.KvR"));
+    auto* panel = Place<TDynRichEdit>(pkPanel, form, {300, 500}, {500, 650});
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Modified);
+    TDYNProject* project = d->Project;
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(work + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return work + name;
+    };
+    QFile source(good);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString text = write(QStringLiteral("Notes.KvR"), "These are notes, not a project.\n");
+    const QString damaged = write(QStringLiteral("Damaged.KvR"), bytes.left(bytes.size() / 2));
+    const QString textObject = write(QStringLiteral("Notes.KvO"), "These are notes, not an object.\n");
+    struct Case {
+        QString file;
+        QAction* item;
+        QString message;
+    };
+    const Case cases[] = {
+        {text, menu->OpenItem, Texts(567).arg(text)},
+        {damaged, menu->OpenItem, Texts(569).arg(damaged)},
+        {textObject, menu->LoadObjectItem, Texts(568).arg(textObject)},
+    };
+    for (const Case& c : cases) {
+        // No save question comes first; the one message has an OK button only (nothing scripted).
+        ScriptedDialogs()->QueueText(c.file);
+        Pick(menu->FileCaption, c.item);
+        EXPECT_EQ(ScriptedDialogs()->LastText(), c.message);
+        EXPECT_EQ(d->Project, project);
+        EXPECT_EQ(CurrentForm, form);
+        EXPECT_TRUE(form->Children->Contains(panel));
+        EXPECT_TRUE(Modified);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Project  Untitled"));
+    }
+    EXPECT_EQ(form->Children->Count(), 4);
+}
+
+TEST_F(Commands, SelectingAndSwitchingPagesLeaveNothingToSaveButAMoveDoes)
+{
+    auto* panel = Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
+    ASSERT_NE(panel, nullptr);
+    Pick(menu->AddCaption, menu->NewFormItem);
+    const QString file = work + QStringLiteral("Clean.KvR");
+    ScriptedDialogs()->QueueText(file);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(Modified);
+    QTabBar* tabs = d->Project->PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QTest::mouseClick(panel, Qt::LeftButton, {}, {20, 20});
+    QTest::mouseClick(form, Qt::LeftButton, {}, {700, 1000});
+    ChooseEntry(d->ObjectCombo, ComboIndex(panel));
+    for (int page : {1, 2, 0})
+        QTest::mouseClick(d->PropertyPages->tabBar(), Qt::LeftButton, {},
+                          d->PropertyPages->tabBar()->tabRect(page).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    Pick(menu->EditCaption, menu->ProjectOptionsItem);
+    Pick(menu->EditCaption, menu->OptionsItem);
+    // The designer's own settings (kept in its configuration file) are no change of the project.
+    for (const char* row : {"CLinealEin", "CLinealEin", "CAutosave", "CAutosave"}) {
+        const TObPanel* r = d->RowByName(QString::fromLatin1(row));
+        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
+        d->PropertyPages->setCurrentIndex(r->Sheet);
+        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(1, r->GridRow).center());
+    }
+    EXPECT_FALSE(Modified);
+    // Exit asks nothing (an unscripted question would fail the test).
+    Pick(menu->FileCaption, menu->ExitItem);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(TheDesigner, nullptr);
+    new TObjectgenerator(host.get());
+    QCoreApplication::processEvents(); // its parts show
+    Attach();
+    Pick(menu->FileCaption, menu->RecentItems[0]);
+    form = CurrentForm;
+    panel = dynamic_cast<TDynRichEdit*>(form->Children->Panel(2));
+    ASSERT_NE(panel, nullptr);
+    // A move with the mouse is a change.
+    Drag(panel, {20, 20}, {60, 50});
+    EXPECT_TRUE(Modified);
+}
+
+TEST_F(Commands, ShortcutsWorkRightAfterAMessageBoxHasClosed)
+{
+    Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
+    {
+        // A real message box: the save question of Ctrl+N, answered Cancel by a click.
+        std::unique_ptr<TDialogs> scripted = TDialogs::Exchange(std::make_unique<TQtDialogs>());
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+        });
+        Key(Qt::Key_N, Qt::ControlModifier);
+        TDialogs::Exchange(std::move(scripted));
+    }
+    ASSERT_EQ(d->Project->Form(0), form);
+    // Ctrl+O at once, no click first: the open dialog comes.
+    ScriptedDialogs()->QueueCancel();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_FALSE(ScriptedDialogs()->ShownDialogs().empty());
+    EXPECT_EQ(ScriptedDialogs()->ShownDialogs().back().kind, TScriptedDialogs::Kind::OpenFile);
 }
 
 } // namespace

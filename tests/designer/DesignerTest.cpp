@@ -42,7 +42,12 @@ TEST_F(Designer, ConfigurationSurvivesARestartAndWorkDirStaysTheProgramsOwn)
     d->SetColor(clAqua);
     d->SetAutosave(true);
     d->RecentFiles.SetString(0, dir.filePath("&a.KvR"));
-    d->move(300, 200);
+    // Moved off the form's left edge with the mouse by its top strip.
+    QTest::mousePress(d->OuterTopPanel, Qt::LeftButton, {}, QPoint(40, 5));
+    QTest::mouseMove(d->OuterTopPanel, QPoint(340, 195));
+    QTest::mouseRelease(d->OuterTopPanel, Qt::LeftButton, {}, QPoint(340, 195));
+    const QPoint moved = d->pos();
+    ASSERT_EQ(moved, QPoint(305, 200));
     Quit();
     ASSERT_TRUE(QFile::exists(ConfigFile()));
     // Whatever work directory the file names, the program's own wins.
@@ -53,9 +58,13 @@ TEST_F(Designer, ConfigurationSurvivesARestartAndWorkDirStaysTheProgramsOwn)
     ASSERT_NE(d->AutosaveTimer, nullptr);
     EXPECT_EQ(d->AutosaveTimer->interval(), 200000);
     EXPECT_EQ(d->RecentFiles.Strings(0), dir.filePath("&a.KvR"));
-    EXPECT_EQ(d->Left(), 5); // the stored place gives way to the start place
-    EXPECT_EQ(d->Top(), 10);
+    EXPECT_EQ(d->pos(), moved); // it comes back where it was left
     EXPECT_EQ(WorkDir, programDir);
+    // A place off the screen (a smaller screen now) is brought back onto it.
+    d->move(5000, 3000);
+    Quit();
+    d = Start();
+    EXPECT_EQ(d->pos(), QPoint(1280 - 40, 1024 - 40));
 }
 
 TEST_F(Designer, TruncatedConfigurationChangesNothing)

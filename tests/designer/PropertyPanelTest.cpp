@@ -6,6 +6,7 @@
 #include "data/HostData.h"
 #include "data/CloneTable.h"
 #include "designer/GeneratorToolBar.h"
+#include "objects/BImage.h"
 #include "designer/ObComboBox.h"
 #include "designer/ObPanel.h"
 #include "designer/PanelMenu.h"
@@ -15,6 +16,8 @@
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/DynTextEditor.h"
+#include "objects/DynMultiPanel.h"
+#include "objects/DynRichEdit.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "platform/Printer.h"
@@ -195,11 +198,13 @@ TEST_F(PropertyPanel, TypedMillimetresBecomeLogicalPixels)
     TDynLabel* label = AddLabel();
     Select(label);
     struct Case { const char* typed; double mm; };
-    for (const Case& c : {Case{"10", 10.0}, Case{"12,5", 12.5}, Case{"abc", 60.0}}) {
+    for (const Case& c : {Case{"10", 10.0}, Case{"12,5", 12.5}, Case{"abc", 12.5}}) {
         Type("CwidthEdit", QString::fromLatin1(c.typed));
         EXPECT_FALSE(d->ValueEdit->isVisible());
         EXPECT_EQ(label->pwidth, RoundHalfEven(c.mm * PixelsPerMmY)) << c.typed;
     }
+    // What is not a number is refused with a message; the value stays.
+    EXPECT_EQ(ScriptedDialogs()->LastText(), Texts(570).arg(QStringLiteral("abc")));
     Type("CwidthEdit", QStringLiteral("10"));
     Type("CheightEdit", QStringLiteral("7"));
     Type("CleftEdit", QStringLiteral("20"));
@@ -235,12 +240,60 @@ TEST_F(PropertyPanel, DatabaseFormIgnoresTypedSizes)
     EXPECT_EQ(form->pwidth, w);
     EXPECT_EQ(form->pheight, h);
     EXPECT_TRUE(Modified);
-    // The grid step is a length of its own: 2 <= P < half the width.
+    // The grid step is a length of its own: 2 <= P < half the width; beyond it the largest step
+    // is taken, and a message says so.
     Type("CRaster", QStringLiteral("5"));
     EXPECT_EQ(form->GridLogical, RoundHalfEven(5 * PixelsPerMmY));
     EXPECT_EQ(GridStep, RoundHalfEven(5 * PixelsPerMmY * ZoomFactor));
     Type("CRaster", QStringLiteral("500"));
-    EXPECT_EQ(form->GridLogical, RoundHalfEven(5 * PixelsPerMmY));
+    EXPECT_LT(form->GridLogical, form->pwidth / 2.0);
+    EXPECT_GE(form->GridLogical, form->pwidth / 2.0 - 1);
+    EXPECT_TRUE(ScriptedDialogs()->LastText().startsWith(QStringLiteral("500 lies outside"))) 
+        << ScriptedDialogs()->LastText().toStdString();
+}
+
+TEST_F(PropertyPanel, ValueEditorStartsFromTheRowsValueAndKeepsSizesOnThePage)
+{
+    TDynLabel* label = AddLabel();
+    Select(label);
+    // Clicking a value cell shows that row's value, selected: keys replace it.
+    auto typeOver = [&](const char* row, const QString& keys) {
+        Click(row);
+        ASSERT_TRUE(d->ValueEdit->isVisible()) << row;
+        EXPECT_EQ(d->ValueEdit->text(), Value(row).trimmed()) << row;
+        EXPECT_EQ(d->ValueEdit->selectedText(), d->ValueEdit->text()) << row;
+        QTest::keyClicks(d->ValueEdit, keys);
+        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
+    };
+    typeOver("CheightEdit", QStringLiteral("7"));
+    EXPECT_EQ(label->pheight, RoundHalfEven(7 * PixelsPerMmY));
+    const int page = form->pwidth;
+    struct Case {
+        const char* typed;
+        int width;        // logical pixels afterwards
+        bool message;     // a message says what was taken instead
+    };
+    const Case cases[] = {
+        {"25", RoundHalfEven(25 * PixelsPerMmY), false},
+        {"30 mm", RoundHalfEven(30 * PixelsPerMmY), false},
+        {"-5", 1, true},                              // below the smallest width
+        {"0", 1, true},
+        {"503,5", page - label->pleft, true},         // beyond the page: up to its edge
+        {"503,5999991e9", page - label->pleft, false}, // not a number: refused, the value stays
+        {"12.5", RoundHalfEven(12.5 * PixelsPerMmY), false},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs()->Reset();
+        typeOver("CwidthEdit", QString::fromLatin1(c.typed));
+        EXPECT_EQ(label->pwidth, c.width) << c.typed;
+        const bool limited = !ScriptedDialogs()->Texts().isEmpty()
+                             && ScriptedDialogs()->LastText().startsWith(QString::fromLatin1(c.typed) + " lies outside");
+        EXPECT_EQ(limited, c.message) << c.typed << ": " << ScriptedDialogs()->LastText().toStdString();
+    }
+    EXPECT_EQ(ScriptedDialogs()->Texts(), QStringList()); // 12.5 is taken as it is
+    // A position keeps the whole object on the page.
+    typeOver("CleftEdit", QStringLiteral("1000"));
+    EXPECT_EQ(label->pleft + label->pwidth, page);
 }
 
 TEST_F(PropertyPanel, ColourRowAppliesTheChoiceAndIgnoresCancel)
@@ -372,6 +425,61 @@ TEST_F(PropertyPanel, PickerRowsApplyTheClickedSample)
     EXPECT_TRUE(Modified);
 }
 
+TEST_F(PropertyPanel, HatchingIsDrawnOverTheObjectsColourAsItsSampleShowsIt)
+{
+    DrawRect = TDrawRect{0, 0, 0, 0, 40, 40, 240, 160};
+    auto* panel = new TDynRichEdit(form, form);
+    form->Children->Add(panel);
+    panel->show();
+    panel->SetColor(clYellow);
+    Select(panel);
+    // The share of black among the pixels of the object's fill and of the row's sample.
+    const auto blackShare = [](const QImage& image, const QRect& area) {
+        int black = 0, yellow = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                black += c == QColor(Qt::black);
+                yellow += c == QColor(Qt::yellow);
+            }
+        EXPECT_GT(black + yellow, area.width() * area.height() * 9 / 10) << "only black and yellow";
+        return double(black) / std::max(1, black + yellow);
+    };
+    const QRect fill = panel->FillRect.ToQRect().adjusted(2, 2, -2, -2);
+    const auto sample = [&] {
+        TObPanel* r = Row("CBrushStyleImage");
+        TObStringGrid* g = d->PropertyGrids[1];
+        const QRect cell = g->CellRect(1, r->GridRow);
+        const QImage shot = g->grab().toImage();
+        return shot.copy(cell).copy(2, 2, cell.height() - 4, cell.height() - 4);
+    };
+    struct Case {
+        QPoint cell;  // in the picker
+        double lowest, highest; // of the share of black
+    };
+    const Case cases[] = {
+        {{10, 50}, 0.05, 0.5},  // forward diagonal: black lines over yellow
+        {{10, 10}, 0.5, 0.95},  // inverted: yellow lines over black
+        {{10, 10}, 0.05, 0.5},  // inverted again
+        {{50, 10}, 0.0, 0.0},   // plain: yellow, also in the sample
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs()->QueueModal([&](QDialog& w) {
+            if (auto* picker = w.findChild<TPickerImage*>())
+                QTest::mouseClick(picker, Qt::LeftButton, {}, c.cell);
+            return int(QDialog::Accepted);
+        });
+        Click("CBrushStyleImage");
+        const double onObject = blackShare(panel->Background->Image(), fill);
+        const QImage shown = sample();
+        const double inSample = blackShare(shown, shown.rect());
+        EXPECT_GE(onObject, c.lowest) << c.cell.x() << "," << c.cell.y();
+        EXPECT_LE(onObject, c.highest) << c.cell.x() << "," << c.cell.y();
+        EXPECT_GE(inSample, c.lowest) << c.cell.x() << "," << c.cell.y();
+        EXPECT_LE(inSample, c.highest) << c.cell.x() << "," << c.cell.y();
+    }
+}
+
 TEST_F(PropertyPanel, ShapeRowsReachTheShape)
 {
     DrawRect = TDrawRect{40, 40, 140, 40, 40, 40, 140, 40};
@@ -414,7 +522,7 @@ TEST_F(PropertyPanel, FormRowsActOnTheForm)
     EXPECT_EQ(form->Name, QStringLiteral("Invoices"));
 }
 
-TEST_F(PropertyPanel, LanguageRowOffersFiveEmptyItemsAndChangesNoCaption)
+TEST_F(PropertyPanel, LanguageRowOffersTheProgramsLanguagesAndChangesNoCaption)
 {
     d->Activate();
     QStringList captions;
@@ -423,9 +531,11 @@ TEST_F(PropertyPanel, LanguageRowOffersFiveEmptyItemsAndChangesNoCaption)
     const QString font = Texts(60);
     Click("CLanguage");
     ASSERT_TRUE(d->OpenDropDown);
-    EXPECT_EQ(Items(d->OpenDropDown), (QStringList{"", "", "", "", ""}));
-    Choose(3);
-    EXPECT_EQ(LanguageIndex, 3);
+    EXPECT_EQ(Items(d->OpenDropDown), QStringList{"English"});
+    EXPECT_EQ(d->OpenDropDown->currentIndex(), 0); // the language in use
+    LanguageIndex = 3;
+    Choose(0);
+    EXPECT_EQ(LanguageIndex, 1);
     QStringList after;
     for (TObPanel* r : d->Rows)
         after << r->Caption;
@@ -660,6 +770,29 @@ TEST_F(DatabaseRow, ChoosingTheBoundSourceAgainUnbindsIt)
     EXPECT_FALSE(form->PropertySet.test(11) || form->PropertySet.test(88) || form->PropertySet.test(90));
     EXPECT_EQ(Captions(2), QStringList{"Database"});
     EXPECT_EQ(Value("CDataSource"), QStringLiteral("  ---------------------"));
+}
+
+TEST_F(DatabaseRow, DatafieldInputListsTheBoundFormsFields)
+{
+    Select(form);
+    Click("CDataSource");
+    Choose(1);
+    ASSERT_EQ(form->DataSource, source);
+    TPanelMenu* menu = d->Menu;
+    QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
+    QMenu* popup = menu->AddPopup;
+    ASSERT_TRUE(popup->isVisible());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(menu->DatafieldInputMenu->menuAction()).center());
+    QTRY_VERIFY(menu->DatafieldInputMenu->isVisible());
+    QStringList fields;
+    for (const QAction* a : menu->DatafieldInputMenu->actions())
+        fields << a->text();
+    EXPECT_EQ(fields, (QStringList{"Id", "Name", "City"}));
+    // The data-bound edit field is not there yet: its entries wait for it.
+    for (const QAction* a : menu->DatafieldInputMenu->actions())
+        EXPECT_EQ(a->isEnabled(), TObjectgenerator::CanCreateKind(pkDBEdit)) << a->text().toStdString();
+    menu->DatafieldInputMenu->close();
+    popup->close();
 }
 
 TEST_F(DatabaseRow, DialogRowsOpenTheirWindowOrSayThatNoSourceIsBound)

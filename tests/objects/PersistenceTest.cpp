@@ -858,11 +858,12 @@ TEST_F(Persistence, ObjectFileOfAHigherVersionIsRefusedWithItsMessage)
     for (const QChar separator : {QChar('.'), QChar(',')}) {
         FormatSettings().DecimalSeparator = separator;
         ScriptedDialogs()->Reset();
-        ScriptedDialogs()->QueueResult(mrYes); // the answer changes nothing
         TObjectList list;
         EXPECT_FALSE(list.LoadFromFile(file));
         EXPECT_EQ(list.Count(), 0);
-        EXPECT_EQ(ScriptedDialogs()->Texts(), QStringList(QStringLiteral("Bad version!0") + separator + "2 of File."));
+        // One message with an OK button (no answer is scripted) that names the file.
+        EXPECT_EQ(ScriptedDialogs()->Texts(),
+                  QStringList(QStringLiteral("Bad version!0") + separator + "2 of File. " + file));
         EXPECT_EQ(ObjectsUnderHost(), 1);
     }
 }

@@ -1,3 +1,5 @@
+#include "objects/DynRichEdit.h"
+#include "objects/ObjectList.h"
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
@@ -60,7 +62,35 @@ TEST(Batch, DemoWritesSamplesThatInfoOutlines)
     // Every sample reads back.
     for (const QString& f : written)
         EXPECT_EQ(RunTool({"info", f}).status, 0) << f.toStdString();
+    // The sample with data lists the data sources its file holds, bound here or not.
+    const BatchRun data = RunTool({"info", written[2]});
+    ASSERT_EQ(data.status, 0) << data.err.toStdString();
+    const QJsonArray sources = QJsonDocument::fromJson(data.out.toUtf8()).object()["dataSources"].toArray();
+    QStringList names;
+    for (const QJsonValue& v : sources)
+        names << v.toObject()["name"].toString() + " " + v.toObject()["source"].toString();
+    EXPECT_EQ(names, (QStringList{"Customers table", "OpenOrders own query"}));
     TScreen::ClearOverride();
+}
+
+TEST(Batch, ObjectFileShowsItsVersionAndAFolderIsNamedAsOne)
+{
+    QTemporaryDir dir;
+    InitVariables(dir.path());
+    FillTextDefaults();
+    QWidget host;
+    TDynRichEdit panel(nullptr, &host);
+    const QString file = dir.filePath("panel.KvO");
+    ASSERT_TRUE(TObjectList::SaveObjectToFile(&panel, file));
+    const BatchRun info = RunTool({"info", file});
+    ASSERT_EQ(info.status, 0) << info.err.toStdString();
+    const QJsonObject version = QJsonDocument::fromJson(info.out.toUtf8()).object()["version"].toObject();
+    EXPECT_EQ(version["date"].toString(), QStringLiteral("2002-09-20"));
+    EXPECT_DOUBLE_EQ(version["number"].toDouble(), 0.1);
+
+    const BatchRun folder = RunTool({"info", dir.path()});
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(folder.err.trimmed(), Texts(572).arg(dir.path()));
 }
 
 TEST(Batch, FilesItCannotReadGiveOneLineAndStatusOne)

@@ -9,7 +9,7 @@ namespace {
 int NonEmptyTexts()
 {
     int count = 0;
-    for (int n = 0; n < TextCount; ++n)
+    for (int n = 0; n < ClassicTextCount; ++n)
         if (!Texts(n).isEmpty())
             ++count;
     return count;
