@@ -880,8 +880,7 @@ TEST_F(PropertyPanel, TextRowEditsTheTextWhoseFormattingSurvivesSavingAndReopeni
     ScriptedDialogs()->QueueText(file);
     QTest::mouseClick(d->ToolBar->SaveButton, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(file));
-    ScriptedDialogs()->QueueText(file);
-    ScriptedDialogs()->QueueResult(mrNo);
+    ScriptedDialogs()->QueueText(file); // saved: Open asks nothing before it reads
     QTest::mouseClick(d->ToolBar->OpenButton, Qt::LeftButton);
     ASSERT_NE(CurrentForm, nullptr);
     TDynRichEdit* reopened = nullptr;
