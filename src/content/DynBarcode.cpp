@@ -43,7 +43,7 @@ TDynBarCode::TDynBarCode(TComponent* owner, QWidget* parent)
     SetCaption(QString());
     SetText(QString());
     // A white border of 2 keeps a quiet zone around the bars.
-    BorderColor = clWhite;
+    BorderColor = BorderFrame->Color = clWhite;
     RebuildName();
     SetHint(Name);
     ApplyFunctionRows();

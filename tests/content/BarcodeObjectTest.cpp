@@ -1,6 +1,7 @@
 // The barcode object: a new one and its background at every zoom, the code taken from a bound
 // field, its record (older, shorter records included), and barcodes read back with zbarimg from
 // a page painted as a preview and from a form printed to PDF.
+#include "content/BarcodeSample.h"
 #include "content/DynBarcode.h"
 #include "data/CloneTable.h"
 #include "designer/BImage.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -318,6 +320,7 @@ TEST_F(BarcodeObject, RecordKeepsTheSettingsAndShorterRecordsKeepStartValues)
         EXPECT_EQ(b.ColorBar, fields >= 8 ? clNavy : clBlack);
         EXPECT_EQ(b.CheckSumMethod(), fields >= 9 ? csmNone : csmModulo10);
         EXPECT_EQ(r->Name, "BarCode" + r->NumberText);
+        EXPECT_EQ(r->BorderColor, clWhite) << "the white border is saved as such";
         if (fields == 11)
             EXPECT_EQ(Record(r).mid(start).toHex(' ').toStdString(), record.mid(start).toHex(' ').toStdString());
         delete r;
@@ -474,6 +477,38 @@ TEST_F(BarcodeObject, PrintedFormReadsBackAndNamesTheCodeItCannotPrint)
     ASSERT_TRUE(printer.EndDoc());
     EXPECT_EQ(ScriptedDialogs()->Texts().size(), 1);
     CurrentForm = nullptr;
+}
+
+// The shipped sample: one sheet with a barcode of each symbology, each encoded, none overlapping
+// another, all on the page.
+TEST_F(BarcodeObject, SampleSheetHoldsOneBarcodeOfEachSymbology)
+{
+    QString file, error;
+    ASSERT_TRUE(WriteBarcodeSample(dir.filePath(QStringLiteral("samples")), file, error)) << error.toStdString();
+    QWidget window;
+    window.resize(1000, 800);
+    TDYNProject project(nullptr, &window);
+    ASSERT_TRUE(project.LoadProject(file));
+    ASSERT_EQ(project.FormCount(), 1);
+    const TDynDBForm* form = project.Form(0);
+    std::set<int> types;
+    std::vector<QRect> placed;
+    for (int i = 0; i < form->Children->Count(); ++i) {
+        const auto* o = dynamic_cast<const TDynBarCode*>(form->Children->Panel(i));
+        if (!o)
+            continue;
+        SCOPED_TRACE(o->Name.toStdString());
+        types.insert(o->BarCode().Typ());
+        EXPECT_TRUE(o->BarCode().Valid()) << o->BarCode().ErrorText().toStdString();
+        const QRect r(o->pleft, o->ptop, o->pwidth, o->pheight);
+        EXPECT_TRUE(QRect(0, 0, form->pwidth, form->pheight).contains(r));
+        for (const QRect& other : placed)
+            EXPECT_FALSE(r.intersects(other));
+        placed.push_back(r);
+    }
+    EXPECT_EQ(int(types.size()), int(bcTypeCount));
+    EXPECT_EQ(int(placed.size()), int(bcTypeCount));
+    CurrentParent = host;
 }
 
 } // namespace
