@@ -998,8 +998,8 @@ void TObjectgenerator::DropDownChanged(TObComboBox* box)
         }
         break;
     default:
-        // Active rows, Grouping, the barcode rows and Choose row / column belong to kinds other
-        // units bring.
+        // The sum field and barcode rows; Active rows, Grouping and Choose row / column belong
+        // to kinds other units bring.
         if (SumFieldRows::Choose(o, box->Row->Index, *box, i))
             FillObjectCombo(); // a new function renames the field
         else
