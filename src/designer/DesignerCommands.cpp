@@ -1,6 +1,7 @@
 // The designer's object commands: creating objects from the "Add object" entries, choosing
 // objects in the object lists, the private clipboard (copy, cut, paste, load object), delete,
 // bringing removed objects back, and locking the whole project.
+#include "content/DynBarcode.h"
 #include "content/DynGraphik.h"
 #include "content/Header.h"
 #include "designer/Objectgenerator.h"
@@ -54,6 +55,8 @@ TDynPanel* MakeKindObject(int kind, TComponent* owner, TDynMultiPanel* container
     }
     case pkPagecounter:
         return new TDynDBSum(owner, container, nullptr, sfPageCounter);
+    case pkBarcode:
+        return new TDynBarCode(owner, container);
     default:
         return nullptr;
     }
@@ -107,6 +110,7 @@ bool TObjectgenerator::CanCreateKind(int kind)
     case pkCircle:
     case pkDatafield:
     case pkPagecounter:
+    case pkBarcode:
         return true;
     default:
         return false;

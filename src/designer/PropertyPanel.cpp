@@ -5,6 +5,7 @@
 #include "content/DynLabel.h"
 #include "content/Header.h"
 #include "data/CloneTable.h"
+#include "designer/BarcodeRows.h"
 #include "designer/BorderImage.h"
 #include "designer/BrushStyleImage.h"
 #include "designer/ObComboBox.h"
@@ -54,10 +55,6 @@ TPropertySet SumFieldSet()
 {
     return MakePropertySet({3, 4, 5, 6, 23, 24, 25, 26, 27, 28, 30, 31, 33, 34, 70, 71, 72, 73, 74, 79, 83, 84, 85, 88, 90,
                             105, 106, 107, 108, 111});
-}
-TPropertySet BarcodeSet()
-{
-    return MakePropertySet({3, 4, 6, 24, 31, 33, 64, 65, 66, 67, 68, 69, 79, 83, 84, 85, 88, 90, 105});
 }
 // The rows of a bound object that go with its data source.
 TPropertySet DataRowsSet()
@@ -578,7 +575,7 @@ QString TObjectgenerator::RowRawValue(const TObPanel& row, bool& number) const
     const bool hasSource = o->DataSource != nullptr;
     if (IsDataRow(row.Index) && !hasSource)
         return row.Index == CDataSource ? NoSourceText : QString();
-    if (QString text; SumFieldRows::Value(o, row.Index, text, number))
+    if (QString text; SumFieldRows::Value(o, row.Index, text, number) || BarcodeRows::Value(o, row.Index, text, number))
         return text;
     auto* graphic = dynamic_cast<TDynGraphik*>(o);
     auto* project = dynamic_cast<TDYNProject*>(o);
@@ -929,9 +926,9 @@ void TObjectgenerator::RunClickAction(TObPanel& r, TDynPanel* o)
         PlaceHandles();
         break;
     default:
-        // Rows of kinds that other units bring (barcode, grids, report table, row and column
-        // panels, preview): nothing to do for the kinds that exist.
-        acted = false;
+        // Rows of kinds that other units bring (grids, report table, row and column panels,
+        // preview): nothing to do for the kinds that exist.
+        acted = BarcodeRows::Click(o, r.Index);
         break;
     }
     if (acted)
@@ -1153,10 +1150,12 @@ void TObjectgenerator::DropDownChanged(TObComboBox* box)
         }
         break;
     default:
-        // Active rows, Grouping, the barcode rows and Choose row / column belong to kinds other
-        // units bring.
+        // The sum field and barcode rows; Active rows, Grouping and Choose row / column belong
+        // to kinds other units bring.
         if (SumFieldRows::Choose(o, box->Row->Index, *box, i))
             FillObjectCombo(); // a new function renames the field
+        else
+            BarcodeRows::Choose(o, box->Row->Index, i);
         break;
     }
     RefreshValues();
@@ -1189,7 +1188,7 @@ void TObjectgenerator::BindDataSourceRow(int itemIndex)
         case kcDBGrid: set |= MakePropertySet({84}); break;
         case kcDBForm: set |= MakePropertySet({11, 88, 90}); break;
         case kcDataSum: set = SumFieldSet() | MakePropertySet({88, 90}); break;
-        case kcBarCode: set = BarcodeSet(); break;
+        case kcBarCode: set = PropertySets::Barcode(); break;
         default: set |= MakePropertySet({84, 88, 90}); break;
         }
     }
@@ -1294,8 +1293,9 @@ void TObjectgenerator::CommitValue(const QString& text)
         FillObjectCombo();
         break;
     default:
-        // The barcode, grid line and tab order rows belong to kinds other units bring.
-        SumFieldRows::Commit(o, r->Index, v, i);
+        // The grid line and tab order rows belong to kinds other units bring.
+        if (!SumFieldRows::Commit(o, r->Index, v, i))
+            BarcodeRows::Commit(o, r->Index, text);
         break;
     }
     Modified = true;

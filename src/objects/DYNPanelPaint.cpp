@@ -89,7 +89,8 @@ void TDynPanel::PaintBody(TCanvas& canvas)
 {
     PaintCanvas = &canvas;
     ComputePaintGeometry(canvas);
-    if (KindInfo.Code == kcGraphik || KindInfo.Code == kcBarCode)
+    // A shape paints itself onto its container's surface.
+    if (KindInfo.Code == kcGraphik)
         return;
     InnerBorderPixels = (DoubleBorder && CanvasBorderPixels > 2) ? RoundHalfEven(CanvasBorderPixels / 3.0)
                                                                  : CanvasBorderPixels;

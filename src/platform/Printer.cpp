@@ -171,6 +171,7 @@ bool TPrinter::BeginDoc(const QString& title)
     canvas_ = std::make_unique<TCanvas>(painter_.get(), TCanvasKind::Printer);
     printing_ = true;
     pageNumber_ = 1;
+    ++documentNumber_;
     return true;
 }
 

@@ -34,6 +34,8 @@ public:
     void Abort();
     bool Printing() const { return printing_; }
     int PageNumber() const { return pageNumber_; }
+    // Counts the documents begun, so that what is said once per print can tell prints apart.
+    int DocumentNumber() const { return documentNumber_; }
     TCanvas* Canvas() { return canvas_.get(); }
     QPrinter& Device() { return *printer_; }
     // Runs the printer set-up dialog; true when the user confirmed it.
@@ -59,5 +61,6 @@ private:
     QSize pdfDots_;
     bool printing_ = false;
     int pageNumber_ = 0;
+    int documentNumber_ = 0;
     QString outputFile_;
 };

@@ -1,4 +1,5 @@
 #include "programs/Batch.h"
+#include "content/BarcodeSample.h"
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
@@ -298,6 +299,12 @@ bool WriteDemoProjects(const QString& dir, QStringList& written, QString& error)
         return false;
     }
     written << dataFile;
+    if (!WriteBarcodeSample(dir, file, error)) {
+        if (error.isEmpty())
+            error = QStringLiteral("%1: cannot be written").arg(file);
+        return false;
+    }
+    written << file;
     return true;
 }
 

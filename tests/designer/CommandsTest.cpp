@@ -271,7 +271,8 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     EXPECT_EQ(MenuTexts(menu->DatafieldInputMenu), QStringList{"- No Datafield -"});
     for (const auto& [kind, item] : menu->KindItems) {
         const bool live = kind == pkPanel || kind == pkEditfield || kind == pkPicture || kind == pkLine
-                          || kind == pkRectangle || kind == pkCircle || kind == pkDatafield || kind == pkPagecounter;
+                          || kind == pkRectangle || kind == pkCircle || kind == pkDatafield || kind == pkPagecounter
+                          || kind == pkBarcode;
         EXPECT_EQ(item->isEnabled(), live) << item->text().toStdString();
     }
     EXPECT_TRUE(menu->NewFormItem->isEnabled());

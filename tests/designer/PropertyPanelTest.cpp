@@ -1,5 +1,6 @@
 // The property panel of a real designer: which rows an object shows and in what order, the
 // value texts, and the three input paths driven with the mouse and the keyboard.
+#include "content/DynBarcode.h"
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
@@ -710,6 +711,97 @@ TEST_F(SumFieldOnForm, PagecounterShowsTheFormsPageFromOne)
     o->Repaint();
     EXPECT_EQ(o->Text(), "5");
     TDynDBSum::SetOutputPage(0);
+}
+
+// A barcode placed through "Add object", set up through its rows (refused values are said in a
+// message and change nothing), saved and opened again.
+TEST_F(SumFieldOnForm, BarcodeIsSetUpThroughItsRowsAndReopensAsSaved)
+{
+    auto* o = dynamic_cast<TDynBarCode*>(Place(pkBarcode, {100, 100}, {140, 220}));
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->isVisible());
+    EXPECT_GE(d->ObjectCombo->findText(o->Name), 0);
+    QTest::mouseClick(o, Qt::LeftButton, {}, {5, 5});
+    ASSERT_EQ(SelectedObject, o);
+    EXPECT_EQ(o->PropertySet, PropertySets::Barcode());
+    EXPECT_EQ(Value("CBarCodeTyp").trimmed(), "Code_2_5_interleaved");
+    EXPECT_EQ(Value("CBarCodetext").trimmed(), "1234567890");
+    const TLBarCode& b = o->BarCode();
+
+    ChooseText("CBarCodeTyp", QStringLiteral("CodeEAN13"));
+    EXPECT_EQ(b.Typ(), bcCodeEAN13);
+    EXPECT_FALSE(b.Valid()) << "ten digits are no EAN-13";
+    Type("CBarCodetext", QStringLiteral("400638133393"));
+    ASSERT_TRUE(b.Valid()) << b.ErrorText().toStdString();
+    EXPECT_EQ(b.CodeText(), "4006381333931");
+    ChooseText("CBarCodeTextTyp", QStringLiteral("bCode"));
+    EXPECT_EQ(b.ShowText(), bCode);
+    ChooseText("CBarCodeCheckSumMethode", QStringLiteral("None"));
+    EXPECT_EQ(b.CheckSumMethod(), csmNone);
+    Click("CBarCodeCheck");
+    EXPECT_TRUE(b.Checksum());
+    EXPECT_EQ(Value("CBarCodeCheck").trimmed(), "true");
+
+    struct Typed {
+        const char* Row;
+        const char* Text;
+        bool Said; // a message tells that the value was not taken as typed
+        int Modul;
+        double Ratio;
+    };
+    const Typed typed[] = {
+        {"CBarCodeModul", "3", false, 3, 2.0},   {"CBarCodeModul", "0", true, 3, 2.0},
+        {"CBarCodeModul", "-2", true, 3, 2.0},   {"CBarCodeModul", "x", true, 3, 2.0},
+        {"CBarCodeModul", "80", true, 50, 2.0},  {"CBarCodeModul", "2", false, 2, 2.0},
+        {"CBarCodeRatio", "2,5", false, 2, 2.5}, {"CBarCodeRatio", "0", true, 2, 2.5},
+        {"CBarCodeRatio", "x", true, 2, 2.5},    {"CBarCodeRatio", "9", true, 2, 3.0},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(std::string(t.Row) + " " + t.Text);
+        ScriptedDialogs()->Reset();
+        Type(t.Row, QString::fromLatin1(t.Text));
+        EXPECT_EQ(ScriptedDialogs()->ShownDialogs().size(), t.Said ? 1u : 0u);
+        if (t.Said)
+            EXPECT_TRUE(ScriptedDialogs()->LastText().contains(Texts(std::strcmp(t.Row, "CBarCodeModul") == 0 ? 25 : 26)));
+        EXPECT_EQ(b.Modul(), t.Modul);
+        EXPECT_EQ(b.Ratio(), t.Ratio);
+    }
+    Type("CBarCodeWinkel", QStringLiteral("90"));
+    EXPECT_EQ(b.Angle(), 90.0);
+    EXPECT_GE(o->pheight, b.BarcodeWidth() + 2 * o->BorderWidth) << "the turned bars fit";
+    const Int32 width = o->pwidth, height = o->pheight;
+
+    // Save, and open the file again.
+    const QString file = dir.filePath(QStringLiteral("Codes.KvR"));
+    auto pick = [this](QAction* item) {
+        TPanelMenu* m = d->Menu;
+        QTest::mouseClick(m->FileCaption, Qt::LeftButton);
+        QTest::mouseClick(m->FilePopup, Qt::LeftButton, {}, m->FilePopup->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+    };
+    ScriptedDialogs()->QueueText(file);
+    pick(d->Menu->SaveItem);
+    ASSERT_TRUE(QFile::exists(file));
+    Modified = false;
+    ScriptedDialogs()->QueueText(file);
+    pick(d->Menu->OpenItem);
+    ASSERT_EQ(d->Project->Title, file);
+    TDynBarCode* r = nullptr;
+    for (int i = 0; i < CurrentForm->Children->Count(); ++i)
+        if (auto* c = dynamic_cast<TDynBarCode*>(CurrentForm->Children->Panel(i)))
+            r = c;
+    ASSERT_NE(r, nullptr);
+    const TLBarCode& rb = r->BarCode();
+    EXPECT_EQ(rb.Typ(), bcCodeEAN13);
+    EXPECT_EQ(rb.CodeText(), "4006381333931");
+    EXPECT_EQ(rb.ShowText(), bCode);
+    EXPECT_TRUE(rb.Checksum());
+    EXPECT_EQ(rb.CheckSumMethod(), csmNone);
+    EXPECT_EQ(std::tuple(rb.Modul(), rb.Ratio(), rb.Angle()), std::tuple(2, 3.0, 90.0));
+    EXPECT_EQ(std::tuple(r->pwidth, r->pheight), std::tuple(width, height));
+    QTest::mouseClick(r, Qt::LeftButton, {}, {5, 5});
+    ASSERT_EQ(SelectedObject, r);
+    EXPECT_EQ(Value("CBarCodeTyp").trimmed(), "CodeEAN13");
 }
 
 class DatabaseRow : public PropertyPanel {
