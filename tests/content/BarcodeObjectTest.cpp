@@ -4,7 +4,7 @@
 #include "content/BarcodeSample.h"
 #include "content/DynBarcode.h"
 #include "data/CloneTable.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/KindRegistry.h"
