@@ -3,6 +3,7 @@
 # Usage: scripts/deps.sh [extra package ...]
 set -euo pipefail
 pkgs=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libzint-dev libjpeg-dev fonts-dejavu-core
+      fonts-liberation2
       cmake ninja-build g++ libgtest-dev ccache "$@")
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,6 +1,7 @@
 #include "designer/BrushStyleImage.h"
 #include "objects/DYNPanel.h"
 #include "platform/Canvas.h"
+#include "platform/Font.h"
 #include "shell/Variable.h"
 #include <QPainter>
 
@@ -10,7 +11,7 @@ constexpr int CellBorder = 2;
 
 QFont CellFont()
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(MappedFontFamily(QStringLiteral("Arial")));
     f.setPixelSize(9);
     return f;
 }

@@ -388,7 +388,8 @@ void TObjectgenerator::RebuildGrids(TDynPanel* o)
             g->Filled = false;
         }
     if (PropertyGrids[0])
-        BlankWidth = std::max(1, QFontMetrics(PropertyGrids[0]->font()).horizontalAdvance(u' '));
+        // Rounded up: a blank's true width need not be a whole number of pixels.
+        BlankWidth = std::max(1, int(std::ceil(QFontMetricsF(PropertyGrids[0]->font()).horizontalAdvance(u' '))));
     if (PropertyPages)
         PropertyPages->hide();
     for (TPropertyRowBase* b : o->PropertyRows.Rows()) {
@@ -518,11 +519,20 @@ QString TObjectgenerator::RowValueText(const TObPanel& row) const
     const QString value = RowRawValue(row, number);
     if (value.isEmpty() || value == NoSourceText)
         return value;
-    const QFont f = PropertyGrids[0] ? PropertyGrids[0]->font() : font();
-    const int width = QFontMetrics(f).horizontalAdvance(value);
-    if (!number && width >= ValueWidth - 12)
+    const QFontMetrics fm(PropertyGrids[0] ? PropertyGrids[0]->font() : font());
+    const int right = ValueWidth - 12;
+    const int width = fm.horizontalAdvance(value);
+    if (!number && width >= right)
         return value;
-    const int blanks = std::clamp((ValueWidth - width - 12) / std::max(1, BlankWidth), 0, int(SpaceStrings.size()) - 1);
+    // The estimate from the width of one blank; a font's blanks need not add up to whole pixels,
+    // so the prefixed text is measured and the count corrected until it fits the column.
+    const int last = int(SpaceStrings.size()) - 1;
+    int blanks = std::clamp((right - width) / std::max(1, BlankWidth), 0, last);
+    const auto fits = [&](int n) { return fm.horizontalAdvance(SpaceStrings[size_t(n)] + value) <= right; };
+    while (blanks > 0 && !fits(blanks))
+        --blanks;
+    while (blanks < last && fits(blanks + 1))
+        ++blanks;
     return SpaceStrings[size_t(blanks)] + value;
 }
 

@@ -5,6 +5,17 @@
 #include <QFont>
 #include <QString>
 
+// Projects name Windows fonts. Each resolves to a metric-compatible font that the build's
+// dependencies install (the Liberation family), so that text lays out alike on every machine;
+// any other name is used as it stands.
+QString MappedFontFamily(const QString& name);
+// The family the program's own controls use.
+QString DefaultFontFamily();
+// Makes the mapping the application's: every Qt font naming a mapped family (also in rich text)
+// resolves to its replacement, and the application font takes the default family. Called once
+// after the application object exists.
+void InstallFontMapping();
+
 class TFont {
 public:
     QString Name = QStringLiteral("Arial");

@@ -1,4 +1,5 @@
 // kivotek-batch: what a project or object file holds, and the sample projects.
+#include "platform/Font.h"
 #include "shell/Batch.h"
 #include "shell/Variable.h"
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
             qputenv("XDG_RUNTIME_DIR", dir);
     }
     QApplication app(argc, argv);
+    InstallFontMapping();
     InitVariables(QCoreApplication::applicationDirPath());
     QTextStream out(stdout), err(stderr);
     return RunBatch(app.arguments().mid(1), out, err);

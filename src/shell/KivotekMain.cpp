@@ -3,6 +3,7 @@
 #include "designer/Objectgenerator.h"
 #include "platform/db/Session.h"
 #include "platform/Dialogs.h"
+#include "platform/Font.h"
 #include "shell/TestprogrammUnit1.h"
 #include "shell/Variable.h"
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
 {
     InitVariables(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath());
     QApplication app(argc, argv);
+    InstallFontMapping();
     InitVariables(QCoreApplication::applicationDirPath());
     app.setProperty("helpFile", HelpFileName);
     TDialogs::Install(std::make_unique<TQtDialogs>());

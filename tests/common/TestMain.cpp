@@ -1,5 +1,6 @@
 // Entry point of every test executable: a headless application with scripted dialogs.
 #include "platform/Dialogs.h"
+#include "platform/Font.h"
 #include "platform/FormatSettings.h"
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The program's own fonts, whatever this machine has installed besides.
+    InstallFontMapping();
     TDialogs::Install(std::make_unique<TScriptedDialogs>());
     testing::UnitTest::GetInstance()->listeners().Append(new DialogGuard);
     return RUN_ALL_TESTS();

@@ -2,6 +2,9 @@
 #include "platform/Panel.h"
 #include "platform/Printer.h"
 #include "platform/Dialogs.h"
+#include "platform/Font.h"
+#include <QApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QFile>
@@ -149,4 +152,33 @@ TEST(Panel, ColourThirtyChangesNothing)
     p.SetColor(clRed);
     p.SetColor(NoColorChange);
     EXPECT_EQ(p.Color(), clRed);
+}
+
+TEST(Font, WindowsNamesResolveToTheInstalledMetricCompatibleFonts)
+{
+    struct Case {
+        const char* stored;
+        const char* drawnWith;
+    };
+    const Case cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"MS Sans Serif", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+    };
+    for (const Case& c : cases) {
+        TFont f;
+        f.Name = QString::fromLatin1(c.stored);
+        f.SetSize(10);
+        EXPECT_EQ(QFontInfo(f.ToQFont()).family(), QString::fromLatin1(c.drawnWith)) << c.stored;
+        // Fonts made straight from the name (rich text) resolve the same way.
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(c.stored))).family(), QString::fromLatin1(c.drawnWith))
+            << c.stored;
+    }
+    // The program's own controls use an installed font, the one the designer's texts are measured in.
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), DefaultFontFamily());
+    EXPECT_EQ(DefaultFontFamily(), QStringLiteral("Liberation Sans"));
+    // Other names are left alone.
+    EXPECT_EQ(MappedFontFamily(QStringLiteral("DejaVu Sans")), QStringLiteral("DejaVu Sans"));
 }
