@@ -183,7 +183,7 @@ bool SaveTargetAs(TObjectgenerator& d, TDynPanel* target)
         return false;
     const QString name = request.FileName;
     if (QFileInfo::exists(name)
-        && TDialogs::Get().MessageDlg(QStringLiteral("OK to overwrite %1").arg(name), TMsgDlgType::Confirmation,
+        && TDialogs::Get().MessageDlg(Texts(508).arg(name), TMsgDlgType::Confirmation,
                                       mbYesNoCancel)
                != mrYes)
         return false;
@@ -198,7 +198,7 @@ bool TObjectgenerator::AskSaveChanges()
 {
     if (!Modified || !Project)
         return true;
-    const int answer = TDialogs::Get().MessageDlg(QStringLiteral("Save changes to %1?").arg(Project->Title),
+    const int answer = TDialogs::Get().MessageDlg(Texts(509).arg(Project->Title),
                                                   TMsgDlgType::Confirmation, mbYesNoCancel);
     if (answer == mrYes)
         return SaveProjectFile(false); // what could not be saved is not given up

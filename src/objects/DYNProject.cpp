@@ -90,10 +90,10 @@ void TDYNProject::ClearProject()
     CurrentParent = nullptr;
     SelectedObject = PreviousObject = nullptr;
     while (Children->Count() > 0) {
-        TDynDBForm* form = Form(Children->Count() - 1);
-        QWidget* tab = form ? form->Tab : nullptr;
-        Children->FreeAt(Children->Count() - 1);
-        delete tab;
+        if (TDynDBForm* form = Form(Children->Count() - 1))
+            DiscardForm(form);
+        else
+            Children->FreeAt(Children->Count() - 1);
     }
     DataSources.Clear();
     Pictures.Clear();
@@ -124,6 +124,23 @@ TDynDBForm* TDYNProject::NewForm()
         form->show();
     }
     return form;
+}
+
+void TDYNProject::DiscardForm(TDynDBForm* form)
+{
+    if (!form)
+        return;
+    if (CurrentParent == form)
+        CurrentParent = nullptr;
+    if (CurrentList == form->Children.get())
+        CurrentList = nullptr;
+    QWidget* tab = form->Tab;
+    const int index = Children->IndexOf(form);
+    if (index >= 0)
+        Children->FreeAt(index);
+    else
+        delete form;
+    delete tab;
 }
 
 void TDYNProject::PageChanged()
@@ -195,7 +212,7 @@ bool TDYNProject::SaveProject(const QString& fileName)
         stream.WriteInt32(TScreen::Height());
         stream.WriteInt32(TScreen::Width());
         WriteText(stream, CreatedText);
-        WriteText(stream, WorkDir);
+        WriteText(stream, ProjectWorkDir);
         Title = fileName.left(fileName.indexOf(QChar(0)) >= 0 ? fileName.indexOf(QChar(0)) : fileName.size());
         stream.WriteByte(AllLocked ? 1 : 0);
         WriteText(stream, Title);
@@ -229,7 +246,8 @@ bool TDYNProject::LoadProject(const QString& fileName)
         FileScreenWidth = stream.ReadInt32();
         CreatedText = ReadText(stream);
         ProjectWorkDir = ReadText(stream);
-        if (DesignerVersion.Number < FileVersion.Number) {
+        // Written this way round, a version that is no number (NaN) is refused as well.
+        if (!(FileVersion.Number <= DesignerVersion.Number)) {
             TDialogs::Get().MessageDlg(Texts(158) + FloatToStr(FileVersion.Number) + Texts(159),
                                        TMsgDlgType::Confirmation, mbYesNoCancel);
             Loading = wasLoading;
@@ -256,7 +274,7 @@ bool TDYNProject::LoadProject(const QString& fileName)
         // Nothing half-built stays: the project is empty with one new form.
         ClearProject();
         NewForm();
-        TDialogs::Get().MessageDlg(QStringLiteral("The project file %1 could not be read: %2").arg(fileName, problem),
+        TDialogs::Get().MessageDlg(Texts(501).arg(fileName, problem),
                                    TMsgDlgType::Error, mbOK);
         return false;
     }

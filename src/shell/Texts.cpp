@@ -365,6 +365,16 @@ constexpr TTextDefault TextDefaults[] = {
     {418, "New index"},
     {420, "Indexerror"},
     {421, "Sorterror"},
+    // The program's own messages: files, queries, the host's database, help, sorting
+    {501, "The project file %1 could not be read: %2"},
+    {502, "The query %1 could not be opened: %2"},
+    {503, "The database of alias %1 could not be opened: %2"},
+    {504, "no alias is named"},
+    {505, "The help file %1 cannot be found."},
+    {506, "The help file %1 could not be opened."},
+    {507, "The sort could not be applied: %1"},
+    {508, "OK to overwrite %1"},
+    {509, "Save changes to %1?"},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

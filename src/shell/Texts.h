@@ -6,7 +6,9 @@
 
 #include <QString>
 
-constexpr int TextCount = 501;
+// Entries 0 to 500 are the designer's documented table; the messages of the program's own
+// follow from 501 on (%1, %2 stand for the names and reasons filled in).
+constexpr int TextCount = 540;
 
 // Writes every English default and clears entries 81, 82, 219..223, 287 and 288.
 // Entries without a default are left as they are (empty unless a loader has set them).

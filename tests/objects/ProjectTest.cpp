@@ -3,8 +3,11 @@
 #include "objects/DynDBForm.h"
 #include "objects/DynMultiPanel.h"
 #include "objects/DynRichEdit.h"
+#include "designer/BImage.h"
+#include "objects/ObjectList.h"
 #include "objects/RScrollBox.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatSettings.h"
 #include "platform/MemoryStream.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 class Projects : public testing::Test {
@@ -165,22 +169,27 @@ TEST_F(Projects, FileHeaderAndStableBytesOverSaveLoadSave)
                              << "\nafter: " << again.mid(std::max(0, firstDiff - 40), 60).toHex(' ').toStdString();
 }
 
-TEST_F(Projects, HigherVersionIsRefusedWithItsMessage)
+TEST_F(Projects, HigherOrUnreadableVersionIsRefusedWithItsMessage)
 {
-    const QString a = dir.filePath("a.KvR");
-    {
+    // A version that is no number passes no comparison, so it must not pass the check either.
+    for (const double version : {0.2, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(version);
+        const QString a = dir.filePath("a.KvR");
+        {
+            TDYNProject p(nullptr, host.get());
+            p.NewForm();
+            DesignerVersion.Number = version;
+            ASSERT_TRUE(p.SaveProject(a));
+            DesignerVersion.Number = 0.1;
+        }
+        ScriptedDialogs()->Reset();
         TDYNProject p(nullptr, host.get());
-        p.NewForm();
-        DesignerVersion.Number = 0.2;
-        ASSERT_TRUE(p.SaveProject(a));
-        DesignerVersion.Number = 0.1;
+        ScriptedDialogs()->QueueResult(mrYes);
+        EXPECT_FALSE(p.LoadProject(a));
+        EXPECT_EQ(ScriptedDialogs()->LastText(), "Bad version!" + FloatToStr(version) + " of File.");
+        EXPECT_EQ(p.FormCount(), 1);
+        EXPECT_EQ(p.Form(0)->Children->Count(), 2); // a new empty form: header and footer only
     }
-    TDYNProject p(nullptr, host.get());
-    ScriptedDialogs()->QueueResult(mrYes);
-    EXPECT_FALSE(p.LoadProject(a));
-    EXPECT_EQ(ScriptedDialogs()->LastText(), QStringLiteral("Bad version!0.2 of File."));
-    EXPECT_EQ(p.FormCount(), 1);
-    EXPECT_EQ(p.Form(0)->Children->Count(), 2); // a new empty form: header and footer only
 }
 
 TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
@@ -206,7 +215,85 @@ TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
         EXPECT_TRUE(ScriptedDialogs()->LastText().contains(cut)) << len;
         ASSERT_EQ(p.FormCount(), 1) << len;
         EXPECT_EQ(p.Form(0)->Children->Count(), 2) << len;
+        // The form of the failed read went with its page: one page, and the fresh form is the first.
+        EXPECT_EQ(p.PageControl->count(), 1) << len;
+        EXPECT_EQ(p.Form(0)->Name, QStringLiteral("Form 1")) << len;
     }
+}
+
+TEST_F(Projects, ObjectFileWithAFormThatBreaksOffLeavesTheProjectAsItWas)
+{
+    TDYNProject p(nullptr, host.get());
+    p.NewForm();
+    TDynDBForm* second = p.NewForm();
+    // An object file of two forms, cut inside the second.
+    const QString whole = dir.filePath("forms.KvO");
+    {
+        TObjectList source;
+        source.AppendUnchecked(second);
+        source.AppendUnchecked(second);
+        ASSERT_TRUE(source.SaveToFile(whole));
+        source.UnlinkAll();
+    }
+    const QByteArray bytes = ReadFile(whole);
+    const QString cut = dir.filePath("cut.KvO");
+    for (const int len : {static_cast<int>(bytes.size()) / 2 + 40, static_cast<int>(bytes.size()) - 1}) {
+        SCOPED_TRACE(len);
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(len));
+        f.close();
+        ScriptedDialogs()->Reset();
+        TObjectList target;
+        EXPECT_FALSE(target.LoadFromFile(cut));
+        EXPECT_EQ(ScriptedDialogs()->ShownDialogs().size(), 1u);
+        EXPECT_EQ(target.Count(), 0);
+        // The forms read before the break went again, with their pages.
+        ASSERT_EQ(p.FormCount(), 2);
+        EXPECT_EQ(p.PageControl->count(), 2);
+        for (int i = 0; i < p.FormCount(); ++i) {
+            ASSERT_NE(p.Form(i), nullptr);
+            EXPECT_EQ(p.PageControl->indexOf(p.Form(i)->Tab), i);
+            EXPECT_EQ(p.Form(i)->OwnerList, p.Children.get());
+        }
+    }
+    // Read whole, both forms join the project, which alone owns them.
+    ScriptedDialogs()->Reset();
+    TObjectList target;
+    ASSERT_TRUE(target.LoadFromFile(whole));
+    EXPECT_TRUE(ScriptedDialogs()->ShownDialogs().empty());
+    EXPECT_EQ(target.Count(), 0);
+    ASSERT_EQ(p.FormCount(), 4);
+    EXPECT_EQ(p.PageControl->count(), 4);
+    EXPECT_EQ(p.Form(3)->OwnerList, p.Children.get());
+}
+
+TEST_F(Projects, SurfacesOfObjectsLargerThanThePageStayWithinWhatCanBeShown)
+{
+    TDYNProject p(nullptr, host.get());
+    TDynDBForm* f = p.NewForm();
+    DrawRect = TDrawRect{0, 0, 0, 0, 10, 10, 10 + 8000, 10 + 9000};
+    auto* big = new TDynRichEdit(f, f);
+    f->Children->Add(big);
+    big->show();
+    big->EnsureRichText()->setHtml("<p>Text at the top of a very large panel</p>");
+    big->LayoutLines();
+    big->UpdateLayout();
+    big->Repaint();
+    const qint64 limit = MaxSurfacePixels();
+    ASSERT_GT(qint64(big->Width()) * big->Height(), limit);
+    const auto pixels = [](const QImage& image) { return qint64(image.width()) * image.height(); };
+    EXPECT_LE(pixels(big->Background->Image()), limit);
+    EXPECT_EQ(big->Background->Image().width(), big->Width()); // the top part, whole in width
+    ASSERT_FALSE(big->TextCache.isNull());
+    EXPECT_LE(pixels(big->TextCache), limit);
+    // The text is still there, at the top left.
+    const QImage& shown = big->Background->Image();
+    bool dark = false;
+    for (int y = 0; y < 60 && !dark; ++y)
+        for (int x = 0; x < 300 && !dark; ++x)
+            dark = qGray(shown.pixel(x, y)) < 100;
+    EXPECT_TRUE(dark);
 }
 
 TEST_F(Projects, WriteErrorIsReportedAndNothingIsClaimed)
