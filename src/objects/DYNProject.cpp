@@ -238,6 +238,9 @@ bool TDYNProject::LoadProject(const QString& fileName)
     Loading = true;
     bool ok = false;
     QString problem;
+    // The work directory the file names is kept (a save writes it again), but only from a file
+    // that could be read.
+    const QString workDir = ProjectWorkDir;
     try {
         stream.LoadFromFile(fileName);
         FileVersion.Number = stream.ReadDouble();
@@ -250,6 +253,7 @@ bool TDYNProject::LoadProject(const QString& fileName)
         if (!(FileVersion.Number <= DesignerVersion.Number)) {
             TDialogs::Get().MessageDlg(Texts(158) + FloatToStr(FileVersion.Number) + Texts(159),
                                        TMsgDlgType::Confirmation, mbYesNoCancel);
+            ProjectWorkDir = workDir;
             Loading = wasLoading;
             if (FormCount() == 0)
                 NewForm();
@@ -272,10 +276,10 @@ bool TDYNProject::LoadProject(const QString& fileName)
     Loading = wasLoading;
     if (!ok) {
         // Nothing half-built stays: the project is empty with one new form.
+        ProjectWorkDir = workDir;
         ClearProject();
         NewForm();
-        TDialogs::Get().MessageDlg(Texts(501).arg(fileName, problem),
-                                   TMsgDlgType::Error, mbOK);
+        TDialogs::Get().MessageDlg(Texts(501).arg(fileName, problem), TMsgDlgType::Error, mbOK);
         return false;
     }
     PageControl->show();

@@ -198,6 +198,7 @@ TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
     {
         TDYNProject p(nullptr, host.get());
         BuildSample(p);
+        p.ProjectWorkDir = dir.filePath("stored/");
         ASSERT_TRUE(p.SaveProject(a));
     }
     const QByteArray whole = ReadFile(a);
@@ -218,7 +219,13 @@ TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
         // The form of the failed read went with its page: one page, and the fresh form is the first.
         EXPECT_EQ(p.PageControl->count(), 1) << len;
         EXPECT_EQ(p.Form(0)->Name, QStringLiteral("Form 1")) << len;
+        // Nor does the work directory of a file that could not be read stay.
+        EXPECT_EQ(p.ProjectWorkDir, WorkDir) << len;
     }
+    // Read whole, the project keeps the directory the file stored.
+    TDYNProject p(nullptr, host.get());
+    ASSERT_TRUE(p.LoadProject(a));
+    EXPECT_EQ(p.ProjectWorkDir, dir.filePath("stored/"));
 }
 
 TEST_F(Projects, ObjectFileWithAFormThatBreaksOffLeavesTheProjectAsItWas)
