@@ -3,6 +3,7 @@
 //   open + walk through TQuery      <= 1.5 x the bare walk reading every value
 //   memory held per row by the store <= 2 x the raw size of the values
 //   filtering by two conditions      <= 2 x the walk
+#include "BenchDatabase.h"
 #include "platform/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -26,19 +27,10 @@ const char* const kFilter = "Qty > 50 AND City = 'Berlin'";
 
 bool Generate(const QString& path)
 {
-    const QString conn = QStringLiteral("bench.generate");
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(path);
-        if (!db.open())
-            return false;
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-        q.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        ok = q.exec(QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name VARCHAR(30), City VARCHAR(20), "
-                                   "Qty INTEGER, Price REAL, OrderDate DATETIME, Paid BOOLEAN, Note TEXT, Code CHAR(8), "
-                                   "Amount NUMERIC(12,2))"));
+    return WriteBenchDatabase(path, [](QSqlDatabase&, QSqlQuery& q) {
+        bool ok = q.exec(QStringLiteral("CREATE TABLE Bench (Id INTEGER PRIMARY KEY, Name VARCHAR(30), "
+                                        "City VARCHAR(20), Qty INTEGER, Price REAL, OrderDate DATETIME, "
+                                        "Paid BOOLEAN, Note TEXT, Code CHAR(8), Amount NUMERIC(12,2))"));
         const char* const names[] = {"Anna Becker", "Ben Costa", "Clara Dubois", "David Eriksson", "Eva Fischer",
                                      "Felix Garcia", "Grace Hoffmann", "Hugo Ito", "Ines Jansen", "Jonas Müller"};
         const char* const cities[] = {"Berlin", "Hamburg", "Vienna", "Zurich", "Paris", "Rome", "Madrid", "London"};
@@ -51,7 +43,6 @@ bool Generate(const QString& path)
             s ^= s << 17;
             return static_cast<std::uint32_t>(s >> 11);
         };
-        db.transaction();
         q.prepare(QStringLiteral("INSERT INTO Bench VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         const QDateTime start(QDate(2019, 1, 1), QTime(0, 0));
         for (int i = 1; ok && i <= kRows; ++i) {
@@ -68,12 +59,8 @@ bool Generate(const QString& path)
             q.bindValue(9, (next() % 1000000) / 100.0);
             ok = q.exec();
         }
-        ok = ok && db.commit();
-        if (!ok)
-            std::fprintf(stderr, "generating failed: %s\n", qPrintable(q.lastError().text()));
-    }
-    QSqlDatabase::removeDatabase(conn);
-    return ok;
+        return ok;
+    });
 }
 
 struct BareResult {

@@ -8,6 +8,7 @@
 #include "platform/db/Table.h"
 #include "shell/Texts.h"
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -31,6 +32,20 @@ QString UpperAscii(const QString& text)
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - 32);
     return out;
+}
+
+// Removes the semicolons (and blanks) that close an SQL text; true when there were any.
+bool StripClosingSemicolons(QString& text)
+{
+    qsizetype end = text.size();
+    bool stripped = false;
+    while (end > 0 && (IsBlank(text[end - 1]) || text[end - 1] == u';')) {
+        stripped = stripped || text[end - 1] == u';';
+        --end;
+    }
+    if (stripped)
+        text = text.left(end) + QStringLiteral("\r\n");
+    return stripped;
 }
 
 QString Joined(const TStringList& list, const QString& separator)
@@ -104,22 +119,6 @@ TDateRecord Decompose(TDateTime value)
     DecodeDateParts(value, r.Parts);
     r.Value = value;
     return r;
-}
-
-// What a date level compares: two dates with the same key lie in the same period. Periods
-// within the year carry the year, so that equal months of different years stay apart; the
-// levels "Datum" and "Tag" group by calendar day.
-qint64 PeriodKey(const TDateRecord& d, int level)
-{
-    const qint64 year = d.Parts.Year;
-    switch (level) {
-    case 0: case 5: return static_cast<qint64>(std::floor(d.Value));
-    case 1: return year;
-    case 2: return year * 10 + d.Parts.Quarter;
-    case 3: return year * 100 + d.Parts.Month;
-    case 4: return year * 100 + d.Parts.Week;
-    default: return 0;
-    }
 }
 
 // A field name as the filter expects it: bracketed when it is not a plain name.
@@ -608,6 +607,74 @@ QString TCloneSource::DateRangeExpression(const QString& fieldName, TDateTime fr
            + QStringLiteral(" <   ") + u'\'' + end + u'\'';
 }
 
+void TCloneSource::BuildDateGroups(TField* field, int level)
+{
+    // Each date falls into the calendar period of the level that contains it, whatever the order
+    // of the records; the groups follow the order in which their periods are first met.
+    Groups.Sorted = false;
+    const std::optional<TDatePeriod> period = PeriodOfDateLevel(level);
+    QSet<qint64> periodsMet;
+    bool any = false;
+    TDateTime first = 0, last = 0;
+    const auto addGroup = [&](const TDateRecord& captioned, TDateTime from, TDateTime to) {
+        auto* g = new SGruppenFilter;
+        g->Caption = PeriodCaption(captioned, level);
+        g->Value = DateRangeExpression(field->FieldName(), from, to);
+        Groups.Add(g->Caption, g);
+    };
+    for (; !DataSet->Eof(); DataSet->Next()) {
+        if (field->IsNull())
+            continue;
+        CurrentDate = Decompose(field->AsDateTime());
+        TDateTime start = 0, end = 0;
+        if (!PeriodBounds(CurrentDate.Value, period.value_or(TDatePeriod::Day), start, end))
+            continue;
+        if (!period) {
+            // A level without a period: one group over every date.
+            first = any ? std::min(first, start) : start;
+            last = any ? std::max(last, end) : end;
+            GroupStartDate = any ? GroupStartDate : CurrentDate;
+            any = true;
+            continue;
+        }
+        const qint64 key = static_cast<qint64>(start);
+        if (periodsMet.contains(key))
+            continue;
+        periodsMet.insert(key);
+        // A week is named by the year its Thursday lies in (the ISO week's year); every other
+        // period by its first day.
+        GroupStartDate = Decompose(*period == TDatePeriod::Week ? start + 3 : start);
+        addGroup(GroupStartDate, start, end);
+    }
+    if (!period && any)
+        addGroup(GroupStartDate, first, last);
+}
+
+void TCloneSource::BuildTextGroups(TField* field)
+{
+    // Distinct values, equal when they differ only in case (the first spelling met names the
+    // group), sorted once at the end: a hash keeps the scan linear.
+    // Comparing the case-folded texts in plain character order is the case-insensitive order.
+    QSet<QString> seen;
+    std::vector<std::pair<QString, QString>> texts; // folded, as met
+    for (; !DataSet->Eof(); DataSet->Next()) {
+        QString text = field->AsString();
+        QString key = text.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        texts.emplace_back(std::move(key), std::move(text));
+    }
+    std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Groups.Sorted = false;
+    for (const auto& [key, text] : texts) {
+        auto* g = new SGruppenFilter;
+        g->Value = g->Caption = text;
+        Groups.Add(text, g);
+    }
+    Groups.Sorted = true;
+}
+
 void TCloneSource::BuildGroups(const SGruppenFilter& descriptor)
 {
     ClearGroups();
@@ -628,45 +695,9 @@ void TCloneSource::BuildGroups(const SGruppenFilter& descriptor)
     DataSet->First();
     const bool dateTime = field->DataType() == ftDateTime || field->DataType() == ftTimeStamp;
     if (dateTime)
-        Groups.Sorted = false; // data order
-
-    auto addDateGroup = [&](TDateTime end) {
-        auto* g = new SGruppenFilter;
-        g->Caption = PeriodCaption(GroupStartDate, level);
-        g->Value = DateRangeExpression(field->FieldName(), GroupStartDate.Value, end);
-        Groups.Add(g->Caption, g);
-    };
-    bool periodOpen = false;
-    TDateTime periodLast = 0;
-    while (!DataSet->Eof()) {
-        if (dateTime) {
-            if (!field->IsNull()) {
-                CurrentDate = Decompose(field->AsDateTime());
-                if (!periodOpen) {
-                    GroupStartDate = CurrentDate;
-                    periodOpen = true;
-                    periodLast = CurrentDate.Value;
-                } else if (PeriodKey(CurrentDate, level) != PeriodKey(GroupStartDate, level)) {
-                    addDateGroup(CurrentDate.Value);
-                    GroupStartDate = CurrentDate;
-                    periodLast = CurrentDate.Value;
-                } else {
-                    periodLast = std::max(periodLast, CurrentDate.Value);
-                }
-            }
-        } else {
-            const QString text = field->AsString();
-            if (Groups.IndexOf(text) < 0) {
-                auto* g = new SGruppenFilter;
-                g->Value = g->Caption = text;
-                Groups.Add(text, g);
-            }
-        }
-        DataSet->Next();
-    }
-    // The last period ends with the day after its last record.
-    if (periodOpen)
-        addDateGroup(std::floor(periodLast) + 1);
+        BuildDateGroups(field, level);
+    else
+        BuildTextGroups(field);
     DataSet->First();
     if (disable)
         DataSet->EnableControls();
@@ -834,6 +865,9 @@ TCloneDataSource* TCloneDataSource::CreateOwnQuery(TDYNProject* project)
     auto* w = new TCloneDataSource;
     w->Project = project;
     w->ownQuery_ = std::make_unique<TQuery>();
+    // The wrapper's own query is stored in the project and runs again whenever the project is
+    // opened: the engine lets it read, nothing more.
+    w->ownQuery_->SetReadingOnly(true);
     w->ownSource_ = std::make_unique<TDataSource>();
     w->ownSource_->SetAutoEdit(true);
     w->ownSource_->SetDataSet(w->ownQuery_.get());
@@ -1017,6 +1051,8 @@ bool TCloneDataSource::ParseSql()
     ParseText.clear();
     for (int i = 0; i < BaseSql.Count(); ++i)
         ParseText += BaseSql.Strings(i) + QStringLiteral("\r\n");
+    // A closing semicolon ends the statement: an ORDER BY list or a tail goes before it.
+    const bool closed = StripClosingSemicolons(ParseText);
     ParsePos = 1;
     SortFields.Clear();
     const auto orderBy = FindOrderBy(ParseText);
@@ -1032,7 +1068,10 @@ bool TCloneDataSource::ParseSql()
         else
             SqlTail.SetText(rest);
     } else {
-        SqlHead = BaseSql;
+        if (closed)
+            SqlHead.SetText(ParseText);
+        else
+            SqlHead = BaseSql;
         SqlTail.Clear();
     }
     OrderText();
@@ -1102,10 +1141,14 @@ bool TCloneDataSource::ApplyQueryOrder(const QString& order)
     Query->SetSQL(lines);
     bool ok = Query->Prepare() && Query->Open();
     if (!ok) {
+        // The engine refused the sorted text: the query goes back to what it was, and the user
+        // learns why nothing was sorted.
+        const QString reason = Query->LastError();
         Query->Close();
         Query->SetSQL(previous);
         if (Query->Prepare())
             Query->Open();
+        TDialogs::Get().MessageDlg(Texts(546).arg(reason), TMsgDlgType::Error, mbOK);
     } else {
         QuerySql.Assign(Query->SQL());
     }
@@ -1126,7 +1169,7 @@ void TCloneDataSource::SortByField(TField* field)
     }
     const QString name = field->FieldName();
     if (IsSortableField(name))
-        ApplyQueryOrder(name);
+        ApplyQueryOrder(Query ? Query->QuotedIdentifier(name) : name);
     else
         TDialogs::Get().MessageDlg(Texts(408), TMsgDlgType::Information, mbOK);
 }
@@ -1203,7 +1246,7 @@ TComponent* ReadDataSourceEntry(TMemoryStream& s, TDYNProject* project, const TH
             throw;
         }
         if (w->Query && !w->Query->SQLText().trimmed().isEmpty() && !w->Query->Active())
-            TDialogs::Get().MessageDlg(QStringLiteral("The query %1 could not be opened: %2")
+            TDialogs::Get().MessageDlg(Texts(541)
                                            .arg(w->Name, w->Query->LastError()),
                                        TMsgDlgType::Error, mbOK);
         if (DataSourceEntryRead())

@@ -210,6 +210,11 @@ protected:
     void ReleaseLinkedObjects();
     // Closes and reopens the table in its previous state after a sort went wrong.
     void ReopenTable();
+
+private:
+    // The two kinds of group scan of BuildGroups, from the dataset's first record to its end.
+    void BuildDateGroups(TField* field, int level);
+    void BuildTextGroups(TField* field);
 };
 
 class TCloneDataSource : public TCloneSource {

@@ -3,6 +3,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "shell/Texts.h"
 #include <QStringList>
 
 THostData::~THostData()
@@ -17,8 +18,8 @@ bool THostData::Open(const QString& alias)
         return true;
     QStringList tables;
     if (name.isEmpty() || !Session().GetTableNames(name, tables)) {
-        const QString reason = name.isEmpty() ? QStringLiteral("no alias is named") : Session().LastError();
-        TDialogs::Get().MessageDlg(QStringLiteral("The database of alias %1 could not be opened: %2").arg(name, reason),
+        const QString reason = name.isEmpty() ? Texts(543) : Session().LastError();
+        TDialogs::Get().MessageDlg(Texts(542).arg(name, reason),
                                    TMsgDlgType::Error, mbOK);
         return false;
     }

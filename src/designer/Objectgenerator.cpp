@@ -1,6 +1,7 @@
 #include "designer/Objectgenerator.h"
 #include "objects/BImage.h"
 #include "designer/PrinterSetupDialog.h"
+#include "content/DynGraphik.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/MovePanel.h"
@@ -105,33 +106,33 @@ void TtopPanel::mouseReleaseEvent(QMouseEvent* e)
 
 TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(host, host), HostPanel(host)
 {
-    // 1. The version every file is written with.
+    // The version every file is written with.
     DesignerVersion = {QStringLiteral("beta"), 0.1, DateToDateTime(QDate(2002, 9, 20))};
     DesignerCreatedText = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     TheDesigner = this;
     SetDesignerLink(this);
     host->DesignerWidget = this;
     const QString programDir = WorkDir; // the directory of the program file, set at start
-    // 2.
+    // The designer draws no surface of its own.
     Background->hide();
     parentWindow = host;
     KindInfo = TKindInfo{};
     LanguageIndex = 2;
-    // 3.
+    // Start values of the settings the configuration may change.
     ProjectDir = WorkDir;
     ConfigFileName = QStringLiteral("Kivo.cnf");
     RulersVisible = false;
     HelpLinesVisible = false;
     ZoomFactor = 1.0;
-    // 4.
+    // The first half of the configuration: language, autosave, rulers, help lines.
     bool configGood = false;
     ReadConfigFirstHalf(configGood);
-    // 5.
+    // The text table in English.
     LanguageIndex = 1;
     FillTextDefaults();
     LanguageNames[0] = QStringLiteral("English");
     Name = Texts(248);
-    // 6.
+    // Appearance and what the designer itself lets the user do.
     show();
     TPanel::SetColor(DesignerColor);
     BackColor = DesignerColor;
@@ -141,7 +142,7 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     BevelWidth = 2;
     PropertySet = PropertySets::Designer();
     Interaction = ibMoveX | ibMoveY | ibSizeHeight;
-    // 7.
+    // Font and the metrics of the property rows taken from it.
     TFont f;
     f.Charset = 1;
     f.Name = QStringLiteral("Arial");
@@ -153,12 +154,12 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     LineHeight = 6 - Font().Height();
     SetBounds(5, 10, TotalWidth + 4, 380);
     NormalHeight = 380;
-    // 8. The database engine is there when Qt SQL offers the SQLite driver.
+    // The database engine is there when Qt SQL offers the SQLite driver.
     databaseEnginePresent = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
-    // 9.
+    // The eight selection handles, on the host.
     for (int i = 0; i < 8; ++i)
         Handles[size_t(i)] = new TMovePanel(this, host, i);
-    // 10., 11.
+    // The top strip: menu bar and the object lists.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
@@ -209,11 +210,11 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
             }
         };
     }
-    // 12.
+    // Six empty recent files and the menu.
     for (int i = 0; i < 6; ++i)
         RecentFiles.Add(QString());
     Menu = CreatePanelMenu(this);
-    // 13.
+    // The three property sheets.
     PropertyPages = new QTabWidget(this);
     for (const QString& caption : {QStringLiteral("1"), QStringLiteral("2"), Texts(250)}) {
         auto* sheet = new QWidget(PropertyPages);
@@ -223,7 +224,7 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     }
     PropertyPages->setCurrentIndex(0);
     layout->addWidget(PropertyPages, 1);
-    // 14.
+    // The bottom strip with the toolbar.
     BottomPanel = new TPanel(this, this);
     BottomPanel->setFixedHeight(30);
     BottomPanel->BevelOuter = TBevelCut::bvNone;
@@ -234,9 +235,8 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     DialogFont.Color = clWindowText;
     DialogFont.SetHeight(-11);
     DialogFont.Name = QStringLiteral("Arial");
-    // 15.
+    // The property rows and their editor.
     BuildPropertyRows();
-    // 16.
     ValueEdit = new QLineEdit(this);
     ValueEdit->hide();
     ValueEdit->installEventFilter(new ValueEditKeys(this));
@@ -245,16 +245,14 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     CollectPropertyRows();
     SetLocked(false);
     RowsShown = true;
-    // 17.
+    // The second half of the configuration: recent files and the designer's own record.
     if (configGood)
         ReadConfigSecondHalf();
-    // 18.
     if (AutosaveOn)
         SetAutosave(true);
-    // 20. The work directory is always the program's own.
+    // The work directory is always the program's own.
     WorkDir = programDir;
     BackupFileName = WorkDir + QStringLiteral("tmpBackUp.~~KVR");
-    // 21.
     CurrentFileName = RemoveChar('&', RecentFiles.Strings(0));
     // The forms lay themselves out in what the host offers.
     TDynForm::HostAreaProvider() = [this]() -> QSize {
@@ -262,9 +260,8 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
             return {800, 600};
         return isVisible() || !isHidden() ? HostPanel->size() : QSize(HostPanel->width(), HostPanel->height() - 30);
     };
-    // 22.
     NewProject();
-    // 19. (after the project exists, so that the rulers have a form to sit on)
+    // Rulers and help lines come back once the project exists, so that they have a form to sit on.
     if (RulersVisible) {
         RulersVisible = false;
         SetRulers(true, false);
@@ -273,7 +270,7 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
         HelpLinesVisible = false;
         SetHelpLines(true);
     }
-    // 23.
+    // A fresh start has nothing to save; the project follows the host's size.
     Modified = false;
     HostPanel->OnResize = [this] { HostResized(); };
     HostPanel->CanClose = [this] { return AskSaveChanges(); };
@@ -416,7 +413,9 @@ void TObjectgenerator::WriteConfig()
     s.SetPosition(0);
     s.WriteInt32(static_cast<Int32>(s.Size()));
     try {
-        s.SaveToFile(ConfigPath());
+        // The file goes back where it was read at start (the program's directory), whatever work
+        // directory the project names meanwhile: the next start reads it from there.
+        s.SaveToFile(ConfigFileRead.isEmpty() ? ConfigPath() : ConfigFileRead);
     } catch (const EStreamError&) {
         // a configuration that cannot be written is not reported
     }
@@ -609,6 +608,19 @@ void TObjectgenerator::PlaceHandles()
         y += object->Top();
     }
     const int hw = Handles[0]->width();
+    if (auto* line = dynamic_cast<TDynGraphik*>(object); line && line->Shape == gsLine) {
+        // A line shows two handles, centred on its end points, whichever way it was drawn.
+        TPoint start, end;
+        line->SurfaceGeometry(start, end);
+        const QPoint corner = origin - QPoint(hw / 2, hw / 2);
+        const std::array<std::pair<TMovePanel*, TPoint>, 2> ends = {{{Handles[1], start}, {Handles[3], end}}};
+        for (const auto& [handle, at] : ends) {
+            handle->move(corner + QPoint(at.X, at.Y));
+            handle->show();
+            handle->raise();
+        }
+        return;
+    }
     const QPoint p1(x + 1, y + 1);
     const QPoint p0(p1.x() + w + hw - 4, y + 1);
     const QPoint p2(p1.x(), y + h + hw - 4);

@@ -354,7 +354,7 @@ void TPanelMenu::ShowHelp(bool index)
 {
     const QString path = HelpFilePath();
     if (!QFileInfo(path).isFile()) {
-        TDialogs::Get().MessageDlg(QStringLiteral("The help file %1 cannot be found.").arg(path), TMsgDlgType::Warning,
+        TDialogs::Get().MessageDlg(Texts(544).arg(path), TMsgDlgType::Warning,
                                    mbOK);
         return;
     }
@@ -362,7 +362,7 @@ void TPanelMenu::ShowHelp(bool index)
     if (index)
         url.setFragment(QStringLiteral("index"));
     if (!TDialogs::Get().OpenUrl(url))
-        TDialogs::Get().MessageDlg(QStringLiteral("The help file %1 could not be opened.").arg(path),
+        TDialogs::Get().MessageDlg(Texts(545).arg(path),
                                    TMsgDlgType::Warning, mbOK);
 }
 

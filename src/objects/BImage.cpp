@@ -1,4 +1,5 @@
 #include "objects/BImage.h"
+#include "shell/Variable.h"
 #include <QPainter>
 
 TBImage::TBImage(QWidget* object) : QWidget(object)
@@ -18,8 +19,8 @@ TBImage::~TBImage()
 
 bool TBImage::EnsureSize(int width, int height)
 {
-    width = qMax(1, width);
-    height = qMax(1, height);
+    // Never larger than the limit of one object's surface, whatever size the object has.
+    LimitSurfaceSize(width, height);
     if (image_.width() == width && image_.height() == height) {
         if (geometry() != QRect(0, 0, width, height))
             setGeometry(0, 0, width, height);

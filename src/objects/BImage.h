@@ -17,8 +17,8 @@ public:
     QImage& Image() { return image_; }
     const QImage& Image() const { return image_; }
     TCanvas& Canvas() { return *canvas_; }
-    // Makes the image the given size (a new white image) unless it has it already.
-    // Returns true when the image was replaced.
+    // Makes the image the given size (a new white image) unless it has it already; a size beyond
+    // LimitSurfaceSize gives its top left part. Returns true when the image was replaced.
     bool EnsureSize(int width, int height);
     // Shows what was painted.
     void Present();

@@ -514,8 +514,11 @@ void TDynPanel::DragMoveTo(int x, int y)
 
 void TDynPanel::EndDragMove()
 {
+    // EndMove clears Moving: whether a move ended is known before it runs. A docked object
+    // goes back onto its dock.
+    const bool moved = Moving;
     EndMove();
-    if (Moving)
+    if (moved)
         AlignAndPaint();
     if (auto* d = Designer()) {
         d->SetFormMoving(false);

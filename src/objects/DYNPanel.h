@@ -22,6 +22,11 @@ public:
     TDynPanel(TComponent* owner, QWidget* parent);
     ~TDynPanel() override;
 
+    // Largest position, size, border width or margin (logical pixels, either sign) a file may
+    // give an object: some eight metres at 96 pixels per inch, far beyond any page. A record
+    // beyond it is refused.
+    static constexpr Int32 MaxStoredExtent = 32767;
+
     // ---- appearance and options ----
     TColor BorderColor = clBlack;
     bool Hatched = false;

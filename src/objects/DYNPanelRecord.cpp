@@ -167,6 +167,10 @@ void TDynPanel::LoadFromStream()
     TNullPanel::ReadFieldValue(MarginLeft);         // 7
     TNullPanel::ReadFieldValue(MarginRight);        // 8
     TNullPanel::ReadFieldValue(BorderSides);        // 9
+    for (const Int32 v : {pheight, pwidth, ptop, pleft, BorderWidth, MarginBottom, MarginLeft, MarginRight})
+        if (v < -MaxStoredExtent || v > MaxStoredExtent)
+            throw EStreamError("object '" + Name.toStdString() + "' has a position, size, border or margin of "
+                               + std::to_string(v) + ", beyond " + std::to_string(MaxStoredExtent) + " pixels");
     TNullPanel::ReadFieldValue(reserved16);         // 10
     ReadFieldBool(DoubleBorder);                    // 11
     ReadFieldBool(GrowWithBorder);                  // 12

@@ -90,10 +90,10 @@ void TDYNProject::ClearProject()
     CurrentParent = nullptr;
     SelectedObject = PreviousObject = nullptr;
     while (Children->Count() > 0) {
-        TDynDBForm* form = Form(Children->Count() - 1);
-        QWidget* tab = form ? form->Tab : nullptr;
-        Children->FreeAt(Children->Count() - 1);
-        delete tab;
+        if (TDynDBForm* form = Form(Children->Count() - 1))
+            DiscardForm(form);
+        else
+            Children->FreeAt(Children->Count() - 1);
     }
     DataSources.Clear();
     Pictures.Clear();
@@ -202,6 +202,23 @@ bool TDYNProject::CheckFile(const QString& fileName)
     return read;
 }
 
+void TDYNProject::DiscardForm(TDynDBForm* form)
+{
+    if (!form)
+        return;
+    if (CurrentParent == form)
+        CurrentParent = nullptr;
+    if (CurrentList == form->Children.get())
+        CurrentList = nullptr;
+    QWidget* tab = form->Tab;
+    const int index = Children->IndexOf(form);
+    if (index >= 0)
+        Children->FreeAt(index);
+    else
+        delete form;
+    delete tab;
+}
+
 void TDYNProject::PageChanged()
 {
     TDynDBForm* form = nullptr;
@@ -271,7 +288,7 @@ bool TDYNProject::SaveProject(const QString& fileName)
         stream.WriteInt32(TScreen::Height());
         stream.WriteInt32(TScreen::Width());
         WriteText(stream, CreatedText);
-        WriteText(stream, WorkDir);
+        WriteText(stream, ProjectWorkDir);
         Title = fileName.left(fileName.indexOf(QChar(0)) >= 0 ? fileName.indexOf(QChar(0)) : fileName.size());
         stream.WriteByte(AllLocked ? 1 : 0);
         WriteText(stream, Title);
@@ -294,9 +311,13 @@ bool TDYNProject::LoadProject(const QString& fileName)
     TMemoryStream stream;
     SharedStreamScope scope(&stream);
     const bool wasLoading = Loading;
+    // The work directory the file names is kept (a save writes it again), but only from a file
+    // that could be read.
+    const QString workDir = ProjectWorkDir;
     // Nothing half-built stays: the project is empty with one new form.
     auto refuse = [&](auto showMessage) {
         Loading = wasLoading;
+        ProjectWorkDir = workDir;
         ClearProject();
         NewForm();
         showMessage();

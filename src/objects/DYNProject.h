@@ -27,6 +27,8 @@ public:
 
     void Activate() override;
     TDynDBForm* NewForm();
+    // Frees a form of this project together with its page.
+    void DiscardForm(TDynDBForm* form);
     // Writes the project file; false (with its message shown) when it could not be written.
     bool SaveProject(const QString& fileName);
     // Reads a project file into this (empty) project; false (with its message shown) when the file

@@ -292,6 +292,14 @@ TKindEntry DBFormKind()
     e.Load = [](TComponent* o, const std::any& leading) {
         KindObject<TDynDBForm>(o, kcDBForm).LoadEntry(std::any_cast<quint8>(leading));
     };
+    // The form belongs to its project from the moment it is created.
+    e.Discard = [](TComponent* o) {
+        auto* form = dynamic_cast<TDynDBForm*>(o);
+        if (form && form->Project)
+            form->Project->DiscardForm(form);
+        else
+            delete o;
+    };
     return e;
 }
 const TKindRegistrar registerDBForm(DBFormKind());

@@ -13,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -300,9 +301,13 @@ void TDynRichEdit::PaintRichTextImage(TCanvas& canvas)
     const int h = ContentFrame->LogicalHeight;
     if (w <= 0 || h <= 0)
         return;
-    if (CacheInvalid || TextCache.size() != QSize(w, h)) {
+    // The cache holds at most what can be shown (its top left part when the text area is larger)
+    // and goes onto the same part of the area.
+    int cw = w, ch = h;
+    LimitSurfaceSize(cw, ch);
+    if (CacheInvalid || TextCache.size() != QSize(cw, ch)) {
         CacheInvalid = false;
-        TextCache = QImage(w, h, QImage::Format_RGB32);
+        TextCache = QImage(cw, ch, QImage::Format_RGB32);
         TextCache.fill(Qt::white);
         TCanvas cache(&TextCache, TCanvasKind::Surface);
         PrintLines(cache);
@@ -310,11 +315,17 @@ void TDynRichEdit::PaintRichTextImage(TCanvas& canvas)
     }
     QImage image = TextCache;
     if (!canvas.IsPrinter()) {
-        const int zw = std::max(1, RoundHalfEven(w * ZoomFactor));
-        const int zh = std::max(1, RoundHalfEven(h * ZoomFactor));
-        if (zw != w || zh != h)
+        int zw = std::max(1, RoundHalfEven(cw * ZoomFactor));
+        int zh = std::max(1, RoundHalfEven(ch * ZoomFactor));
+        LimitSurfaceSize(zw, zh);
+        if (zw != cw || zh != ch)
             image = TextCache.scaled(zw, zh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    TRect target = InnerRect;
+    if (cw < w)
+        target.Right = target.Left + static_cast<int>(std::lround(double(InnerRect.Width()) * cw / w));
+    if (ch < h)
+        target.Bottom = target.Top + static_cast<int>(std::lround(double(InnerRect.Height()) * ch / h));
     // AND lets the fill show through the white of the image.
     QPainter& p = canvas.Painter();
     const bool raster = p.device() && p.device()->devType() == QInternal::Image;
@@ -322,7 +333,7 @@ void TDynRichEdit::PaintRichTextImage(TCanvas& canvas)
         image = WhiteToAlpha(image);
     canvas.CopyMode = raster ? TCopyMode::cmSrcAnd : TCopyMode::cmSrcCopy;
     ClipToContainer(canvas);
-    canvas.CopyRect(InnerRect, image, TRect(0, 0, image.width(), image.height()));
+    canvas.CopyRect(target, image, TRect(0, 0, image.width(), image.height()));
     canvas.CopyMode = TCopyMode::cmSrcCopy;
     if (!IsOwnSurface(canvas))
         canvas.ClearClip();

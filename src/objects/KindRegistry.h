@@ -50,6 +50,9 @@ struct TKindEntry {
     std::function<void(TComponent*)> Save;
     // The complete load routine, after the leading fields; gets what ReadLeading read.
     std::function<void(TComponent*, const std::any& leading)> Load;
+    // Frees an object Create made when its record could not be read to the end. Absent: the
+    // object is deleted (database forms also leave their project and give up their page).
+    std::function<void(TComponent*)> Discard;
 
     // Replaces creation and loading altogether (data sources): reads everything after the
     // descriptor and returns the object to hand to AddLoaded, or nil.

@@ -3,6 +3,7 @@
 #include "data/CloneTable.h"
 #include "objects/BilderListe.h"
 #include "objects/DYNPanel.h"
+#include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
@@ -232,8 +233,12 @@ TComponent* TObjectList::ReadEntry(TMemoryStream& stream, TComponent* reuse)
             entry->Load(target, leading);
     } catch (...) {
         // No half-read object stays behind.
-        if (created)
-            delete target;
+        if (created) {
+            if (entry->Discard)
+                entry->Discard(target);
+            else
+                delete target;
+        }
         throw;
     }
     return entry->ReturnedByRead ? target : nullptr;
@@ -248,6 +253,13 @@ void TObjectList::AddLoaded(TComponent* object)
     if (rule == TAddRule::None)
         return;
     auto* panel = dynamic_cast<TNullPanel*>(object);
+    if (rule == TAddRule::AddAsForm) {
+        // A form belongs to the project's list from its creation; no other list takes it too.
+        CurrentParent = dynamic_cast<TDynPanel*>(object);
+        CurrentForm = dynamic_cast<TDynDBForm*>(object);
+        if (panel && panel->OwnerList && panel->OwnerList != this)
+            return;
+    }
     if (panel)
         panel->OwnerList = nullptr;
     if (rule == TAddRule::AppendUnique)
@@ -257,10 +269,6 @@ void TObjectList::AddLoaded(TComponent* object)
     // An object loaded again in its place keeps this list as its own.
     if (panel && !panel->OwnerList && Contains(object))
         panel->OwnerList = this;
-    if (rule == TAddRule::AddAsForm) {
-        CurrentParent = dynamic_cast<TDynPanel*>(object);
-        CurrentForm = dynamic_cast<TDynDBForm*>(object);
-    }
 }
 
 // ---- the designer's delete ----
@@ -379,11 +387,24 @@ bool TObjectList::LoadFromFile(const QString& fileName)
     TDynDBForm* const form = CurrentForm;
     TObjectList* const list = CurrentList;
     // The objects are read into a list of their own and join this one only when the whole file
-    // was read; a file that breaks off leaves nothing behind.
+    // was read; a file that breaks off leaves nothing behind. Forms join their project as they
+    // are read, so the forms the project has beyond those it had go again.
     TObjectList loaded;
+    TDYNProject* const project = TDYNProject::Current();
+    const int formsBefore = project ? project->FormCount() : 0;
+    const auto discardNewForms = [&] {
+        loaded.Clear(); // before the forms, which are their widgets' parents
+        while (project && project->FormCount() > formsBefore) {
+            TDynDBForm* added = project->Form(project->FormCount() - 1);
+            if (!added)
+                break;
+            project->DiscardForm(added);
+        }
+    };
     try {
         loaded.LoadFromStream(stream);
     } catch (const std::exception&) {
+        discardNewForms();
         CurrentParent = parent;
         CurrentForm = form;
         CurrentList = list;

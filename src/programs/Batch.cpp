@@ -13,6 +13,7 @@
 #include "objects/ObjectList.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
+#include "platform/db/Session.h"
 #include "platform/Screen.h"
 #include "programs/DataSample.h"
 #include "shell/Variable.h"
@@ -99,6 +100,9 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
         error = Texts(573).arg(fileName);
         return false;
     }
+    // Stored queries name their aliases: the session works in the program's directory, so that
+    // nothing (no demo database) is created in the folder the tool is run from.
+    TSessionDirScope sessionDir(WorkDir);
     const QString ext = QFileInfo(fileName).suffix();
     QWidget host;
     host.resize(1024, 768);

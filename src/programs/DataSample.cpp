@@ -12,18 +12,6 @@
 #include <QWidget>
 
 namespace {
-// Makes the session work in a directory for a while and then returns it where it was.
-class SessionDirScope {
-public:
-    explicit SessionDirScope(const QString& dir) : previous_(Session().WorkDir()) { Session().SetWorkDir(dir); }
-    ~SessionDirScope() { Session().SetWorkDir(previous_); }
-    SessionDirScope(const SessionDirScope&) = delete;
-    SessionDirScope& operator=(const SessionDirScope&) = delete;
-
-private:
-    QString previous_;
-};
-
 TDynLabel* AddLabel(TDynDBForm* form, const TRect& r, const QString& text)
 {
     DrawRect = TDrawRect{0, 0, 0, 0, r.Left, r.Top, r.Right, r.Bottom};
@@ -59,7 +47,7 @@ bool WriteDataSample(const QString& dir, QString& file, QString& error)
     }
     // The session's DEMO alias is generated beside the samples; everything that uses it goes
     // before the session returns to its directory.
-    SessionDirScope sessionDir(dir);
+    TSessionDirScope sessionDir(dir);
     THostData host;
     if (!host.Open(QStringLiteral("DEMO"))) {
         error = QStringLiteral("the demo database cannot be opened: %1").arg(Session().LastError());

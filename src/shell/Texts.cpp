@@ -396,6 +396,14 @@ constexpr TTextDefault TextDefaults[] = {
     {528, "Teal"},
     {529, "White"},
     {530, "Yellow "},
+    // The program's own messages: files, queries, the host's database, help, sorting
+    {540, "The project file %1 could not be read: %2"},
+    {541, "The query %1 could not be opened: %2"},
+    {542, "The database of alias %1 could not be opened: %2"},
+    {543, "no alias is named"},
+    {544, "The help file %1 cannot be found."},
+    {545, "The help file %1 could not be opened."},
+    {546, "The sort could not be applied: %1"},
     // The program's own texts beyond the classic table: printer setup, file and input messages
     {560, "The open project is closed, and a new project starts on the printer and paper chosen next. Nothing is printed."},
     {561, "Printer"},

@@ -5,6 +5,7 @@
 #include "platform/Screen.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -256,6 +257,80 @@ void DecodeDateParts(TDateTime date, TDateParts& parts)
     } catch (...) {
         parts.Week = 0;
     }
+}
+
+qint64 MaxSurfacePixels()
+{
+    // Without printer metrics yet, an A3 page at 96 pixels per inch.
+    double page = PageWidthDots * ScreenPerPrinterX * PageHeightDots * ScreenPerPrinterY;
+    if (!(page > 0))
+        page = 1123.0 * 1588.0;
+    const double zoom = std::isfinite(ZoomFactor) ? std::clamp(ZoomFactor, 1.0, 16.0) : 1.0;
+    const double screen = double(TScreen::Width()) * TScreen::Height();
+    return static_cast<qint64>(8 * std::max(page * zoom * zoom, screen));
+}
+
+void LimitSurfaceSize(int& width, int& height)
+{
+    constexpr int MaxSide = 32767;
+    width = std::clamp(width, 1, MaxSide);
+    height = std::clamp(height, 1, MaxSide);
+    const qint64 most = MaxSurfacePixels();
+    if (qint64(width) * height > most)
+        height = static_cast<int>(std::max<qint64>(1, most / width));
+    if (qint64(width) * height > most)
+        width = static_cast<int>(std::max<qint64>(1, most / height));
+}
+
+std::optional<TDatePeriod> PeriodOfDateLevel(int level)
+{
+    switch (level) {
+    case 0: case 5: return TDatePeriod::Day;
+    case 1: return TDatePeriod::Year;
+    case 2: return TDatePeriod::Quarter;
+    case 3: return TDatePeriod::Month;
+    case 4: return TDatePeriod::Week;
+    default: return std::nullopt;
+    }
+}
+
+bool PeriodBounds(TDateTime date, TDatePeriod period, TDateTime& start, TDateTime& end)
+{
+    // Beyond the years QDate handles arithmetic on the day count would overflow.
+    constexpr double MaxDays = 1e9;
+    if (!std::isfinite(date) || std::fabs(date) > MaxDays)
+        return false;
+    const QDate d = DateTimeToDate(date);
+    if (!d.isValid())
+        return false;
+    QDate first, next;
+    switch (period) {
+    case TDatePeriod::Day:
+        first = d;
+        next = d.addDays(1);
+        break;
+    case TDatePeriod::Week:
+        first = d.addDays(1 - d.dayOfWeek()); // QDate counts Monday as 1
+        next = first.addDays(7);
+        break;
+    case TDatePeriod::Month:
+        first = QDate(d.year(), d.month(), 1);
+        next = first.addMonths(1);
+        break;
+    case TDatePeriod::Quarter:
+        first = QDate(d.year(), (d.month() - 1) / 3 * 3 + 1, 1);
+        next = first.addMonths(3);
+        break;
+    case TDatePeriod::Year:
+        first = QDate(d.year(), 1, 1);
+        next = first.addYears(1);
+        break;
+    }
+    if (!first.isValid() || !next.isValid())
+        return false;
+    start = DateToDateTime(first);
+    end = DateToDateTime(next);
+    return true;
 }
 
 void CopyFontScaled(TFont& dest, const TFont& source)

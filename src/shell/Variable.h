@@ -8,6 +8,7 @@
 #include "shell/Texts.h"
 #include <QString>
 #include <array>
+#include <optional>
 
 class TObjectgenerator;
 class TDynPanel;
@@ -121,12 +122,29 @@ double PointDistance(TPoint p1, TPoint p2);
 int Quadrant(TPoint origin, TPoint p);
 int AngleQuadrant(double radians);
 void DecodeDateParts(TDateTime date, TDateParts& parts);
+
+// Calendar periods a date can be grouped or filtered by; a week is an ISO week (Monday to Sunday).
+enum class TDatePeriod { Day, Week, Month, Quarter, Year };
+// The period a date level stands for: 0 date and 5 weekday a day, 1 year, 2 quarter, 3 month,
+// 4 week; nullopt for other levels.
+std::optional<TDatePeriod> PeriodOfDateLevel(int level);
+// The bounds of the period that contains the date: start is the first day of the period,
+// end the first day after it (both midnight). False, with both untouched, for a value that is
+// no calendar date.
+bool PeriodBounds(TDateTime date, TDatePeriod period, TDateTime& start, TDateTime& end);
 void CopyFontScaled(TFont& dest, const TFont& source);
 double MmToPixelsX(double mm);
 double MmToPixelsY(double mm);
 double PixelsToMmX(double pixels);
 double PixelsToMmY(double pixels);
 bool DirectoryExists(const QString& path);
+// The most pixels a drawing surface or a cached picture of one object may have: eight printer
+// pages at the current zoom (at least at 100 %), or eight screens when that is more. Whatever
+// size a file gives an object, nothing larger is allocated for it.
+qint64 MaxSurfacePixels();
+// Fits a surface of the given size into MaxSurfacePixels and sides of at most 32767 pixels,
+// keeping its top left part: the height gives way first (texts run down), then the width.
+void LimitSurfaceSize(int& width, int& height);
 
 // Reads the current printer's metrics into the shared variables; without a printer shows the
 // warning and assumes an A4 page at 180 dpi.

@@ -5,8 +5,12 @@
 #include "objects/DynDBForm.h"
 #include "objects/DynMultiPanel.h"
 #include "objects/DynRichEdit.h"
+#include "objects/BImage.h"
+#include "shell/Texts.h"
+#include "objects/ObjectList.h"
 #include "objects/RScrollBox.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatSettings.h"
 #include "platform/MemoryStream.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
@@ -15,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 class Projects : public testing::Test {
@@ -167,22 +172,35 @@ TEST_F(Projects, FileHeaderAndStableBytesOverSaveLoadSave)
                              << "\nafter: " << again.mid(std::max(0, firstDiff - 40), 60).toHex(' ').toStdString();
 }
 
-TEST_F(Projects, HigherVersionIsRefusedWithItsMessage)
+TEST_F(Projects, HigherOrUnreadableVersionIsRefusedWithItsMessage)
 {
+    // A version that is no number passes no comparison, so it must not pass the check either.
     const QString a = dir.filePath("a.KvR");
-    {
+    struct Case {
+        double version;
+        QString message;
+    };
+    const Case cases[] = {
+        {0.2, QStringLiteral("Bad version!0.2 of File. ") + a},
+        {std::numeric_limits<double>::quiet_NaN(), Texts(567).arg(a)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        {
+            TDYNProject p(nullptr, host.get());
+            p.NewForm();
+            DesignerVersion.Number = c.version;
+            ASSERT_TRUE(p.SaveProject(a));
+            DesignerVersion.Number = 0.1;
+        }
+        ScriptedDialogs()->Reset();
         TDYNProject p(nullptr, host.get());
-        p.NewForm();
-        DesignerVersion.Number = 0.2;
-        ASSERT_TRUE(p.SaveProject(a));
-        DesignerVersion.Number = 0.1;
+        EXPECT_FALSE(p.LoadProject(a));
+        // One message with an OK button (no answer is scripted) that names the file.
+        EXPECT_EQ(ScriptedDialogs()->LastText(), c.message);
+        EXPECT_EQ(p.FormCount(), 1);
+        EXPECT_EQ(p.Form(0)->Children->Count(), 2); // a new empty form: header and footer only
     }
-    TDYNProject p(nullptr, host.get());
-    EXPECT_FALSE(p.LoadProject(a));
-    // One message with an OK button (no answer is scripted) that names the file.
-    EXPECT_EQ(ScriptedDialogs()->LastText(), QStringLiteral("Bad version!0.2 of File. ") + a);
-    EXPECT_EQ(p.FormCount(), 1);
-    EXPECT_EQ(p.Form(0)->Children->Count(), 2); // a new empty form: header and footer only
 }
 
 TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
@@ -191,6 +209,7 @@ TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
     {
         TDYNProject p(nullptr, host.get());
         BuildSample(p);
+        p.ProjectWorkDir = dir.filePath("stored/");
         ASSERT_TRUE(p.SaveProject(a));
     }
     const QByteArray whole = ReadFile(a);
@@ -208,7 +227,91 @@ TEST_F(Projects, TruncatedProjectLeavesAnEmptyNewProjectAndOneMessage)
         EXPECT_TRUE(ScriptedDialogs()->LastText().contains(cut)) << len;
         ASSERT_EQ(p.FormCount(), 1) << len;
         EXPECT_EQ(p.Form(0)->Children->Count(), 2) << len;
+        // The form of the failed read went with its page: one page, and the fresh form is the first.
+        EXPECT_EQ(p.PageControl->count(), 1) << len;
+        EXPECT_EQ(p.Form(0)->Name, QStringLiteral("Form 1")) << len;
+        // Nor does the work directory of a file that could not be read stay.
+        EXPECT_EQ(p.ProjectWorkDir, WorkDir) << len;
     }
+    // Read whole, the project keeps the directory the file stored.
+    TDYNProject p(nullptr, host.get());
+    ASSERT_TRUE(p.LoadProject(a));
+    EXPECT_EQ(p.ProjectWorkDir, dir.filePath("stored/"));
+}
+
+TEST_F(Projects, ObjectFileWithAFormThatBreaksOffLeavesTheProjectAsItWas)
+{
+    TDYNProject p(nullptr, host.get());
+    p.NewForm();
+    TDynDBForm* second = p.NewForm();
+    // An object file of two forms, cut inside the second.
+    const QString whole = dir.filePath("forms.KvO");
+    {
+        TObjectList source;
+        source.AppendUnchecked(second);
+        source.AppendUnchecked(second);
+        ASSERT_TRUE(source.SaveToFile(whole));
+        source.UnlinkAll();
+    }
+    const QByteArray bytes = ReadFile(whole);
+    const QString cut = dir.filePath("cut.KvO");
+    for (const int len : {static_cast<int>(bytes.size()) / 2 + 40, static_cast<int>(bytes.size()) - 1}) {
+        SCOPED_TRACE(len);
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.left(len));
+        f.close();
+        ScriptedDialogs()->Reset();
+        TObjectList target;
+        EXPECT_FALSE(target.LoadFromFile(cut));
+        EXPECT_EQ(ScriptedDialogs()->ShownDialogs().size(), 1u);
+        EXPECT_EQ(target.Count(), 0);
+        // The forms read before the break went again, with their pages.
+        ASSERT_EQ(p.FormCount(), 2);
+        EXPECT_EQ(p.PageControl->count(), 2);
+        for (int i = 0; i < p.FormCount(); ++i) {
+            ASSERT_NE(p.Form(i), nullptr);
+            EXPECT_EQ(p.PageControl->indexOf(p.Form(i)->Tab), i);
+            EXPECT_EQ(p.Form(i)->OwnerList, p.Children.get());
+        }
+    }
+    // Read whole, both forms join the project, which alone owns them.
+    ScriptedDialogs()->Reset();
+    TObjectList target;
+    ASSERT_TRUE(target.LoadFromFile(whole));
+    EXPECT_TRUE(ScriptedDialogs()->ShownDialogs().empty());
+    EXPECT_EQ(target.Count(), 0);
+    ASSERT_EQ(p.FormCount(), 4);
+    EXPECT_EQ(p.PageControl->count(), 4);
+    EXPECT_EQ(p.Form(3)->OwnerList, p.Children.get());
+}
+
+TEST_F(Projects, SurfacesOfObjectsLargerThanThePageStayWithinWhatCanBeShown)
+{
+    TDYNProject p(nullptr, host.get());
+    TDynDBForm* f = p.NewForm();
+    DrawRect = TDrawRect{0, 0, 0, 0, 10, 10, 10 + 8000, 10 + 9000};
+    auto* big = new TDynRichEdit(f, f);
+    f->Children->Add(big);
+    big->show();
+    big->EnsureRichText()->setHtml("<p>Text at the top of a very large panel</p>");
+    big->LayoutLines();
+    big->UpdateLayout();
+    big->Repaint();
+    const qint64 limit = MaxSurfacePixels();
+    ASSERT_GT(qint64(big->Width()) * big->Height(), limit);
+    const auto pixels = [](const QImage& image) { return qint64(image.width()) * image.height(); };
+    EXPECT_LE(pixels(big->Background->Image()), limit);
+    EXPECT_EQ(big->Background->Image().width(), big->Width()); // the top part, whole in width
+    ASSERT_FALSE(big->TextCache.isNull());
+    EXPECT_LE(pixels(big->TextCache), limit);
+    // The text is still there, at the top left.
+    const QImage& shown = big->Background->Image();
+    bool dark = false;
+    for (int y = 0; y < 60 && !dark; ++y)
+        for (int x = 0; x < 300 && !dark; ++x)
+            dark = qGray(shown.pixel(x, y)) < 100;
+    EXPECT_TRUE(dark);
 }
 
 TEST_F(Projects, WriteErrorIsReportedAndNothingIsClaimed)

@@ -2,6 +2,8 @@
 // filters, query ordering and record movement, against a real SQLite database.
 #include "shell/Texts.h"
 #include "tests/common/DataFixture.h"
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -121,17 +123,80 @@ TEST_F(DataTest, QueryOrderIsAppliedAndAFailedOneRestored)
     EXPECT_EQ(w->Query->SQL(), (QStringList{"SELECT ID, NAME, CITY, NOTES FROM PEOPLE", "ORDER BY CITY  DESC, ID  ASC"}));
     EXPECT_EQ(Column(w->DataSet, "CITY"), (QStringList{"berlin", "Bern", "Berlin", "Amsterdam", "Amsterdam"}));
 
+    // A sort the engine refuses changes nothing, and the user is told why.
     const QStringList before = w->Query->SQL();
     EXPECT_FALSE(w->ApplyQueryOrder(QStringLiteral("NOSUCHFIELD")));
     EXPECT_TRUE(w->Query->Active());
     EXPECT_EQ(w->Query->SQL(), before);
-    EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty());
+    ASSERT_EQ(ScriptedDialogs()->Texts().size(), 1);
+    EXPECT_TRUE(ScriptedDialogs()->LastText().startsWith(QStringLiteral("The sort could not be applied: ")));
+    EXPECT_TRUE(ScriptedDialogs()->LastText().contains(QStringLiteral("NOSUCHFIELD")));
+    ScriptedDialogs()->Reset();
 
     w->SortByField(w->DataSet->FindField(QStringLiteral("NOTES")));
     EXPECT_EQ(ScriptedDialogs()->LastText(), Texts(408));
     w->SortByField(w->DataSet->FindField(QStringLiteral("NAME")));
     EXPECT_EQ(Column(w->DataSet, "NAME"), (QStringList{"Adams", "Jones", "O'Hara", "Smith", "Smith"}));
     EXPECT_EQ(w->CountRecords(), 5);
+}
+
+TEST_F(DataTest, QueriesClosedBySemicolonsAndNamesThatAreKeywordsCanBeSorted)
+{
+    RunSql(dir.filePath(QStringLiteral("data.sqlite")), {
+        QStringLiteral("CREATE TABLE Steps (ID INTEGER PRIMARY KEY, \"Order\" INTEGER, Label VARCHAR(10))"),
+        QStringLiteral("INSERT INTO Steps VALUES (1, 3, 'c'), (2, 1, 'a'), (3, 2, 'b')"),
+    });
+    struct Case {
+        QStringList sql;
+        const char* field;
+        QStringList sortedLabels;
+    } cases[] = {
+        {{"SELECT ID, Label FROM Steps;"}, "Label", {"a", "b", "c"}},
+        {{"SELECT ID, Label", "FROM Steps", "ORDER BY ID DESC ;  ", ""}, "Label", {"a", "b", "c"}},
+        {{"SELECT ID, \"Order\", Label FROM Steps"}, "Order", {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.join(' ').toStdString());
+        auto w = MakeOwnQuery(c.sql);
+        w->SortByField(w->DataSet->FindField(QString::fromLatin1(c.field)));
+        EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty()) << ScriptedDialogs()->LastText().toStdString();
+        ScriptedDialogs()->Reset();
+        EXPECT_TRUE(w->Query->Active());
+        EXPECT_EQ(Column(w->DataSet, "Label"), c.sortedLabels);
+        EXPECT_TRUE(w->Query->SQL().last().endsWith(u'"' + QString::fromLatin1(c.field) + u'"'))
+            << w->Query->SQL().join(' ').toStdString();
+    }
+}
+
+TEST_F(DataTest, OwnQueriesCanOnlyRead)
+{
+    // Statements that would write, each passed by a check of the first word alone.
+    const char* const writing[] = {
+        "WITH gone AS (SELECT 1) DELETE FROM PEOPLE",
+        "PRAGMA user_version = 7",
+        "SELECT * FROM PEOPLE; DELETE FROM PEOPLE",
+        "SELECT 1; DROP TABLE PEOPLE;",
+    };
+    for (const char* sql : writing) {
+        SCOPED_TRACE(sql);
+        std::unique_ptr<TCloneDataSource> w(TCloneDataSource::CreateOwnQuery(nullptr));
+        w->Query->SetDatabaseName(QStringLiteral("TESTDB"));
+        w->Query->SetSQL({QString::fromLatin1(sql)});
+        EXPECT_FALSE(w->ReopenQuery());
+        EXPECT_FALSE(w->Query->Active());
+        EXPECT_FALSE(w->Query->ExecSQL());
+    }
+    // Nothing was written.
+    TQuery check;
+    check.SetDatabaseName(QStringLiteral("TESTDB"));
+    check.SetSQL({QStringLiteral("SELECT COUNT(*) AS N, (SELECT user_version FROM pragma_user_version) AS V FROM PEOPLE")});
+    ASSERT_TRUE(check.Open()) << check.LastError().toStdString();
+    EXPECT_EQ(check.FindField(QStringLiteral("N"))->AsString(), QStringLiteral("5"));
+    EXPECT_EQ(check.FindField(QStringLiteral("V"))->AsString(), QStringLiteral("0"));
+    // Reading works as before, with a closing semicolon as well.
+    auto reading = MakeOwnQuery({"SELECT NAME FROM PEOPLE WHERE ID < 3;"});
+    EXPECT_EQ(reading->DataSet->RecordCount(), 2);
+    EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty());
 }
 
 TEST_F(DataTest, BadSqlLeavesTheQueryClosedAndUsable)
@@ -244,48 +309,98 @@ TEST_F(DataTest, GroupsByTextValues)
     EXPECT_EQ(people->Groups.Count(), 0);
 }
 
-TEST_F(DataTest, GroupsByDatePeriodsIncludeTheLastPeriod)
+TEST_F(DataTest, DateGroupsAreCalendarPeriodsWhateverTheRecordOrder)
 {
-    auto people = WrappedTable(QStringLiteral("PEOPLE"));
-    const QString j02 = QStringLiteral("SOLD >=  '03.01.2002' AND SOLD <   '05.02.2002'");
-    const QString f02 = QStringLiteral("SOLD >=  '05.02.2002' AND SOLD <   '09.03.2002'");
-    const QString m02 = QStringLiteral("SOLD >=  '09.03.2002' AND SOLD <   '15.01.2003'");
-    const QString j03 = QStringLiteral("SOLD >=  '15.01.2003' AND SOLD <   '16.01.2003'");
+    // The five sales: 03.01.2002, 20.01.2002, 05.02.2002, 09.03.2002, 15.01.2003.
+    const auto range = [](const char* from, const char* to) {
+        return QStringLiteral("SOLD >=  '%1' AND SOLD <   '%2'").arg(QLatin1String(from), QLatin1String(to));
+    };
     struct LevelCase {
         int level;
-        QStringList captions;
-    } levels[] = {
-        {0, {"03.01.2002", "20.01.2002", "05.02.2002", "09.03.2002", "15.01.2003"}},
-        {1, {"2002", "2003"}},
-        {2, {"1 Quarter 2002", "1 Quarter 2003"}},
-        {3, {"January 2002", "February 2002", "March 2002", "January 2003"}},
-        {4, {"1 Week 2002", "3 Week 2002", "6 Week 2002", "10 Week 2002", "3 Week 2003"}},
-        {5, {"5 Tag 1 Woche", "1 Tag 3 Woche", "3 Tag 6 Woche", "7 Tag 10 Woche", "4 Tag 3 Woche"}},
+        std::vector<std::pair<QString, QString>> groups; // caption and range, ascending
     };
-    SGruppenFilter d;
-    d.Field = people->DataSet->FindField(QStringLiteral("SOLD"));
-    for (const LevelCase& c : levels) {
-        SCOPED_TRACE(c.level);
-        d.DateLevel = static_cast<quint8>(c.level);
-        people->BuildGroups(d);
-        EXPECT_EQ(people->Groups.ToQStringList(), c.captions);
-        // Every record lies in exactly one group.
-        int total = 0;
-        for (int i = 0; i < people->Groups.Count(); ++i) {
-            ASSERT_TRUE(people->SetFilterText(people->Group(i)->Value)) << people->Group(i)->Value.toStdString();
-            total += people->DataSet->RecordCount();
+    const LevelCase levels[] = {
+        {0, {{"03.01.2002", range("03.01.2002", "04.01.2002")}, {"20.01.2002", range("20.01.2002", "21.01.2002")},
+             {"05.02.2002", range("05.02.2002", "06.02.2002")}, {"09.03.2002", range("09.03.2002", "10.03.2002")},
+             {"15.01.2003", range("15.01.2003", "16.01.2003")}}},
+        {1, {{"2002", range("01.01.2002", "01.01.2003")}, {"2003", range("01.01.2003", "01.01.2004")}}},
+        {2, {{"1 Quarter 2002", range("01.01.2002", "01.04.2002")}, {"1 Quarter 2003", range("01.01.2003", "01.04.2003")}}},
+        {3, {{"January 2002", range("01.01.2002", "01.02.2002")}, {"February 2002", range("01.02.2002", "01.03.2002")},
+             {"March 2002", range("01.03.2002", "01.04.2002")}, {"January 2003", range("01.01.2003", "01.02.2003")}}},
+        // ISO weeks run from Monday; 03.01.2002 lies in the first week of 2002, which began in 2001.
+        {4, {{"1 Week 2002", range("31.12.2001", "07.01.2002")}, {"3 Week 2002", range("14.01.2002", "21.01.2002")},
+             {"6 Week 2002", range("04.02.2002", "11.02.2002")}, {"10 Week 2002", range("04.03.2002", "11.03.2002")},
+             {"3 Week 2003", range("13.01.2003", "20.01.2003")}}},
+        {5, {{"5 Tag 1 Woche", range("03.01.2002", "04.01.2002")}, {"1 Tag 3 Woche", range("20.01.2002", "21.01.2002")},
+             {"3 Tag 6 Woche", range("05.02.2002", "06.02.2002")}, {"7 Tag 10 Woche", range("09.03.2002", "10.03.2002")},
+             {"4 Tag 3 Woche", range("15.01.2003", "16.01.2003")}}},
+    };
+    for (const char* order : {"ID", "ID DESC", "NAME, ID"}) { // ascending, descending, shuffled
+        auto sales = MakeOwnQuery({QStringLiteral("SELECT * FROM PEOPLE ORDER BY ") + QLatin1String(order)});
+        SGruppenFilter d;
+        d.Field = sales->DataSet->FindField(QStringLiteral("SOLD"));
+        for (const LevelCase& c : levels) {
+            SCOPED_TRACE(std::string(order) + ", level " + std::to_string(c.level));
+            d.DateLevel = static_cast<quint8>(c.level);
+            sales->BuildGroups(d);
+            // Each period once, in the order its first record comes.
+            std::vector<std::pair<QString, QString>> found;
+            for (int i = 0; i < sales->Groups.Count(); ++i)
+                found.emplace_back(sales->Groups.Strings(i), sales->Group(i)->Value);
+            std::vector<std::pair<QString, QString>> expected = c.groups;
+            if (QLatin1String(order) == QLatin1String("ID DESC"))
+                std::reverse(expected.begin(), expected.end());
+            if (QLatin1String(order) == QLatin1String("NAME, ID")) {
+                std::sort(expected.begin(), expected.end());
+                std::sort(found.begin(), found.end());
+            }
+            EXPECT_EQ(found, expected);
+            // Every record lies in exactly one group.
+            int total = 0;
+            for (int i = 0; i < sales->Groups.Count(); ++i) {
+                ASSERT_TRUE(sales->SetFilterText(sales->Group(i)->Value)) << sales->Group(i)->Value.toStdString();
+                total += sales->DataSet->RecordCount();
+            }
+            EXPECT_EQ(total, 5);
+            sales->SetFilterText(QString());
         }
-        EXPECT_EQ(total, 5);
-        people->SetFilterText(QString());
     }
-    d.DateLevel = 3;
-    people->BuildGroups(d);
-    ASSERT_EQ(people->Groups.Count(), 4);
-    EXPECT_EQ(people->Group(0)->Value, j02);
-    EXPECT_EQ(people->Group(1)->Value, f02);
-    EXPECT_EQ(people->Group(2)->Value, m02);
-    EXPECT_EQ(people->Group(3)->Value, j03);
     EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty());
+}
+
+TEST(DatePeriods, BoundsOfTheDayWeekMonthQuarterAndYearOfADate)
+{
+    const auto day = [](int y, int m, int d) { return DateToDateTime(QDate(y, m, d)); };
+    struct Case {
+        TDatePeriod period;
+        TDateTime date;
+        TDateTime start, end;
+    };
+    const Case cases[] = {
+        {TDatePeriod::Day, day(2002, 7, 15) + 0.75, day(2002, 7, 15), day(2002, 7, 16)},
+        {TDatePeriod::Week, day(2005, 1, 1), day(2004, 12, 27), day(2005, 1, 3)},  // a Saturday
+        {TDatePeriod::Week, day(2002, 12, 30), day(2002, 12, 30), day(2003, 1, 6)}, // a Monday
+        {TDatePeriod::Week, day(2003, 1, 5) + 0.99, day(2002, 12, 30), day(2003, 1, 6)}, // a Sunday night
+        {TDatePeriod::Month, day(2004, 2, 29), day(2004, 2, 1), day(2004, 3, 1)},
+        {TDatePeriod::Month, day(2002, 12, 31), day(2002, 12, 1), day(2003, 1, 1)},
+        {TDatePeriod::Quarter, day(2002, 9, 30), day(2002, 7, 1), day(2002, 10, 1)},
+        {TDatePeriod::Quarter, day(2002, 10, 1), day(2002, 10, 1), day(2003, 1, 1)},
+        {TDatePeriod::Year, day(1899, 6, 1) + 0.5, day(1899, 1, 1), day(1900, 1, 1)}, // before the day count's start
+    };
+    for (const Case& c : cases) {
+        TDateTime start = -1, end = -1;
+        ASSERT_TRUE(PeriodBounds(c.date, c.period, start, end)) << c.date;
+        EXPECT_EQ(start, c.start) << c.date;
+        EXPECT_EQ(end, c.end) << c.date;
+    }
+    TDateTime start = 7, end = 8;
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300})
+        EXPECT_FALSE(PeriodBounds(bad, TDatePeriod::Month, start, end));
+    EXPECT_EQ(start, 7);
+    EXPECT_EQ(end, 8);
+    EXPECT_EQ(PeriodOfDateLevel(4), TDatePeriod::Week);
+    EXPECT_EQ(PeriodOfDateLevel(5), TDatePeriod::Day);
+    EXPECT_EQ(PeriodOfDateLevel(6), std::nullopt);
 }
 
 // ---- filters ----

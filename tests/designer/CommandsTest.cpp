@@ -22,6 +22,8 @@
 #include "shell/Texts.h"
 #include "tests/common/DesignerFixture.h"
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -1110,6 +1112,89 @@ TEST_F(Commands, ShortcutsWorkRightAfterAMessageBoxHasClosed)
     QTest::keyClick(focus ? focus : window.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_FALSE(ScriptedDialogs()->ShownDialogs().empty());
     EXPECT_EQ(ScriptedDialogs()->ShownDialogs().back().kind, TScriptedDialogs::Kind::OpenFile);
+}
+
+TEST_F(Commands, DockedPanelDraggedSidewaysGoesBackOntoItsDock)
+{
+    auto* panel = Place<TDynRichEdit>(pkPanel, form, {300, 300}, {500, 380});
+    ASSERT_NE(panel, nullptr);
+    panel->Docking = 5; // the full width, anywhere up or down
+    panel->UpdateLayout();
+    const int dockedLeft = panel->Left(), dockedWidth = panel->Width();
+    ASSERT_GT(dockedWidth, 200);
+    const int top = panel->Top();
+    Drag(panel, {40, 20}, {140, 60});
+    EXPECT_EQ(panel->Left(), dockedLeft);
+    EXPECT_EQ(panel->Width(), dockedWidth);
+    EXPECT_NE(panel->Top(), top); // moving up and down is what the dock allows
+    // What is saved is the docked place.
+    panel->StoreLogicalBounds();
+    EXPECT_EQ(panel->pleft, RoundHalfEven(dockedLeft / ZoomFactor));
+}
+
+TEST_F(Commands, SelectedLineShowsTwoHandlesOnItsEndPoints)
+{
+    for (const auto& [from, to] : {std::pair{QPoint(300, 480), QPoint(500, 400)},   // up and right
+                                   std::pair{QPoint(500, 400), QPoint(300, 480)},   // down and left
+                                   std::pair{QPoint(300, 400), QPoint(500, 480)}}) { // down and right
+        auto* line = Place<TDynGraphik>(pkLine, form, from, to, menu->GraficMenu);
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(form, Qt::LeftButton, {}, {700, 1000}); // away from it first
+        TPoint start, end;
+        line->SurfaceGeometry(start, end);
+        // A click near the end point selects the line as the user does.
+        QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(end.X - 2, end.Y));
+        ASSERT_EQ(SelectedObject, line);
+        const auto centre = [](const TMovePanel* h) { return h->mapToGlobal(h->rect().center()); };
+        const auto onForm = [this](TPoint p) { return form->mapToGlobal(QPoint(p.X, p.Y)); };
+        std::vector<int> shown;
+        for (int i = 0; i < 8; ++i)
+            if (!d->Handles[size_t(i)]->isHidden())
+                shown.push_back(i);
+        EXPECT_EQ(shown, (std::vector<int>{1, 3}));
+        EXPECT_LE((centre(d->Handles[1]) - onForm(start)).manhattanLength(), 2);
+        EXPECT_LE((centre(d->Handles[3]) - onForm(end)).manhattanLength(), 2);
+        d->DeleteObject();
+    }
+    // Any other object shows all eight.
+    auto* rect = Place<TDynGraphik>(pkRectangle, form, {550, 400}, {650, 480}, menu->GraficMenu);
+    ASSERT_NE(rect, nullptr);
+    rect->Select();
+    EXPECT_TRUE(HandlesShown());
+}
+
+TEST_F(Commands, TypedWorkDirectoryKeepsTheConfigurationInTheProgramsFolder)
+{
+    QTemporaryDir elsewhere;
+    const QString project = work + QStringLiteral("Kept.KvR");
+    d->Project->Select();
+    Type("CWorkDir", elsewhere.path());
+    EXPECT_EQ(d->Project->ProjectWorkDir, QDir(elsewhere.path()).absolutePath() + u'/');
+    ScriptedDialogs()->QueueText(project);
+    Pick(menu->FileCaption, menu->SaveItem);
+    ASSERT_TRUE(QFileInfo::exists(project));
+
+    ScriptedDialogs()->QueueResult(mrNo);
+    Pick(menu->FileCaption, menu->ExitItem);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(TheDesigner, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("Kivo.cnf")));
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("Kivo.cnf"))));
+
+    // The next start finds its recent files; the project keeps the directory it stored.
+    WorkDir = work;
+    new TObjectgenerator(host.get());
+    QCoreApplication::processEvents();
+    Attach();
+    EXPECT_EQ(d->RecentFiles.Strings(0), project);
+    Pick(menu->FileCaption, menu->RecentItems[0]);
+    EXPECT_EQ(d->Project->ProjectWorkDir, QDir(elsewhere.path()).absolutePath() + u'/');
+    // Saved again after the open, the file still names that directory.
+    ScriptedDialogs()->QueueText(work + QStringLiteral("Again.KvR"));
+    Pick(menu->FileCaption, menu->SaveAsItem);
+    TDYNProject reread(nullptr, window.get());
+    ASSERT_TRUE(reread.LoadProject(work + QStringLiteral("Again.KvR")));
+    EXPECT_EQ(reread.ProjectWorkDir, QDir(elsewhere.path()).absolutePath() + u'/');
 }
 
 } // namespace

@@ -934,6 +934,10 @@ TEST_F(Persistence, CorruptObjectFilesGiveOneMessageAndChangeNothing)
         {"name longer than the file", name, Bytes().I32(1 << 30).data},
         // size, colour, charset, name "Arial", style, Modes, KindParam2, KeepAspect end the file
         {"font size out of range", original.Size() - (4 + 4 + 4 + 9 + 8 + 4 + 4 + 1), Bytes().I32(1 << 30).data},
+        // The name "Obj" is followed by height, width, top and left.
+        {"height beyond any page", name + 7, Bytes().I32(8388608).data},
+        {"width beyond any page", name + 11, Bytes().I32(-40000).data},
+        {"left beyond any page", name + 19, Bytes().I32(1 << 30).data},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -4,12 +4,18 @@
 #include "platform/Printer.h"
 #include "platform/Screen.h"
 #include "programs/Batch.h"
+#include "data/CloneTable.h"
+#include "objects/DYNProject.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "shell/Variable.h"
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,17 +33,23 @@ BatchRun RunTool(const QStringList& args)
     err.flush();
     return r;
 }
+
+// The sample projects, written into dir as `kivotek-batch demo` writes them.
+QStringList WriteSamples(const QTemporaryDir& dir)
+{
+    InitVariables(dir.path());
+    TScreen::Override(96, 1280, 1024);
+    TPrinter::Get().Reset();
+    const BatchRun demo = RunTool({"demo", dir.path()});
+    EXPECT_EQ(demo.status, 0) << demo.err.toStdString();
+    return demo.out.split('\n', Qt::SkipEmptyParts);
+}
 } // namespace
 
 TEST(Batch, DemoWritesSamplesThatInfoOutlines)
 {
     QTemporaryDir dir;
-    InitVariables(dir.path());
-    TScreen::Override(96, 1280, 1024);
-    TPrinter::Get().Reset();
-    const BatchRun demo = RunTool({"demo", dir.path()});
-    ASSERT_EQ(demo.status, 0) << demo.err.toStdString();
-    const QStringList written = demo.out.split('\n', Qt::SkipEmptyParts);
+    const QStringList written = WriteSamples(dir);
     ASSERT_GE(written.size(), 3);
     // The first sample: two forms, header and footer on the first, nested panels, a picture.
     const BatchRun info = RunTool({"info", written[0]});
@@ -112,4 +124,72 @@ TEST(Batch, FilesItCannotReadGiveOneLineAndStatusOne)
         ScriptedDialogs()->Reset(); // what the reader showed went to the error line
     }
     EXPECT_EQ(RunTool({"frobnicate"}).status, 2);
+}
+
+TEST(Batch, OversizedObjectIsRefusedAtOnce)
+{
+    // A sample whose first text panel (60, 80, 640 x 120) claims a height of 8,388,608 pixels.
+    QTemporaryDir dir;
+    const QString sample = WriteSamples(dir).value(0);
+    QFile f(sample);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    const auto i32 = [](qint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    const QByteArray bounds = i32(120) + i32(640) + i32(80) + i32(60); // height, width, top, left
+    const qsizetype at = bytes.indexOf(bounds);
+    ASSERT_GE(at, 0);
+    bytes.replace(at, 4, i32(8388608));
+    const QString huge = dir.filePath("Huge.KvR");
+    QFile out(huge);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    ScriptedDialogs()->Reset();
+    const BatchRun r = RunTool({"info", huge});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(huge)) << r.err.toStdString();
+    // Under test the reader's one message goes to the scripted dialogs: it names the height.
+    ASSERT_EQ(ScriptedDialogs()->Texts().size(), 1);
+    EXPECT_TRUE(ScriptedDialogs()->LastText().contains("8388608")) << ScriptedDialogs()->LastText().toStdString();
+    ScriptedDialogs()->Reset();
+    TScreen::ClearOverride();
+}
+
+TEST(Batch, InfoCreatesNoDatabaseWhereItIsRun)
+{
+    // The program's folder and the folder the tool is run from.
+    QTemporaryDir program, here;
+    InitVariables(program.path());
+    FillTextDefaults();
+    TScreen::Override(96, 1280, 1024);
+    TPrinter::Get().Reset();
+    const QString file = here.filePath("Query.KvR");
+    {
+        QWidget host;
+        TDYNProject project(nullptr, &host);
+        project.NewForm();
+        TCloneDataSource* w = TCloneDataSource::CreateOwnQuery(&project);
+        w->Name = QStringLiteral("Customers");
+        w->Query->SetDatabaseName(QStringLiteral("DEMO"));
+        w->Query->SetSQL({QStringLiteral("SELECT * FROM Customers")});
+        project.DataSources.Add(w);
+        ASSERT_TRUE(project.SaveProject(file));
+    }
+    // Where a session without a folder of its own would work.
+    Session().SetWorkDir(here.path());
+    const QString previousCurrent = QDir::currentPath();
+    QDir::setCurrent(here.path());
+    ScriptedDialogs()->Reset();
+    const BatchRun r = RunTool({"info", file});
+    QDir::setCurrent(previousCurrent);
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("Customers"));
+    EXPECT_EQ(QDir(here.path()).entryList({"*.sqlite*"}, QDir::Files), QStringList());
+    EXPECT_EQ(Session().WorkDir(), QDir(here.path()).absolutePath()); // given back afterwards
+    Session().CloseDatabases();
+    ScriptedDialogs()->Reset();
+    TScreen::ClearOverride();
 }

@@ -30,6 +30,20 @@ TDynLabel* FieldLabel(TDynDBForm* form, TCloneDataSource* source, const QString&
     return label;
 }
 
+// Saves a project of one form and an own query on TESTDB.
+void SaveQueryProject(QWidget* window, const QString& file, const QString& name, const QString& sql)
+{
+    TDYNProject p(nullptr, window);
+    TCloneDataSource* q = TCloneDataSource::CreateOwnQuery(&p);
+    p.DataSources.Add(q);
+    q->Name = name;
+    q->Query->SetDatabaseName(QStringLiteral("TESTDB"));
+    q->Query->SetSQL({sql});
+    ASSERT_TRUE(q->SetSql(q->Query->SQL()));
+    p.NewForm();
+    ASSERT_TRUE(p.SaveProject(file));
+}
+
 std::vector<TDynLabel*> LabelsOf(TDynDBForm* form)
 {
     std::vector<TDynLabel*> out;
@@ -197,17 +211,7 @@ TEST_F(DataTest, UnknownDataSourceAfterLoadingGivesNil)
 TEST_F(DataTest, OwnQueryThatCannotBeOpenedIsReadWithOneMessage)
 {
     const QString file = dir.filePath(QStringLiteral("query.KvR"));
-    {
-        TDYNProject p(nullptr, window.get());
-        TCloneDataSource* q = TCloneDataSource::CreateOwnQuery(&p);
-        p.DataSources.Add(q);
-        q->Name = QStringLiteral("Gone");
-        q->Query->SetDatabaseName(QStringLiteral("TESTDB"));
-        q->Query->SetSQL({"SELECT * FROM Shops ORDER BY NAME"});
-        ASSERT_TRUE(q->SetSql(q->Query->SQL()));
-        p.NewForm();
-        ASSERT_TRUE(p.SaveProject(file));
-    }
+    SaveQueryProject(window.get(), file, QStringLiteral("Gone"), QStringLiteral("SELECT * FROM Shops ORDER BY NAME"));
     RunSql(dir.filePath(QStringLiteral("data.sqlite")), {"DROP TABLE Shops"});
     Session().CloseDatabases();
 
@@ -219,6 +223,23 @@ TEST_F(DataTest, OwnQueryThatCannotBeOpenedIsReadWithOneMessage)
     ASSERT_NE(gone, nullptr);
     EXPECT_FALSE(gone->Query->Active());
     EXPECT_EQ(SortListOf(*gone), QStringList{"NAME+"});
+}
+
+TEST_F(DataTest, OpeningAProjectRunsNoStoredWriteAndNamesTheQueryRefused)
+{
+    const QString file = dir.filePath(QStringLiteral("cleaner.KvR"));
+    SaveQueryProject(window.get(), file, QStringLiteral("Cleaner"),
+                     QStringLiteral("WITH gone AS (SELECT 1) DELETE FROM PEOPLE"));
+    TDYNProject q(nullptr, window.get());
+    ASSERT_TRUE(q.LoadProject(file));
+    ASSERT_EQ(ScriptedDialogs()->Texts().size(), 1);
+    EXPECT_TRUE(ScriptedDialogs()->LastText().startsWith(QStringLiteral("The query Cleaner could not be opened: ")))
+        << ScriptedDialogs()->LastText().toStdString();
+    TQuery check;
+    check.SetDatabaseName(QStringLiteral("TESTDB"));
+    check.SetSQL({QStringLiteral("SELECT * FROM PEOPLE")});
+    ASSERT_TRUE(check.Open());
+    EXPECT_EQ(check.RecordCount(), 5);
 }
 
 TEST_F(DataTest, SampleProjectWithDataReadsBack)

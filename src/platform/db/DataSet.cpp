@@ -318,6 +318,46 @@ QSqlDatabase TDataSet::Database(bool report) const
     return db;
 }
 
+QSqlDatabase TDataSet::StatementDatabase(bool report) const
+{
+    if (!readingOnly_ || databaseName_.trimmed().isEmpty())
+        return Database(report);
+    QSqlDatabase db = Session().Database(databaseName_, TAccess::Reading);
+    if (!db.isOpen() && report)
+        Fail(Session().LastError());
+    return db;
+}
+
+bool TDataSet::BeginStatement(QSqlDatabase& db) const
+{
+    if (!readingOnly_ || !IsPostgres(db))
+        return true;
+    if (!db.transaction())
+        return Fail(db.lastError().text());
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+        const QString error = EngineError(q);
+        db.rollback();
+        return Fail(error);
+    }
+    return true;
+}
+
+void TDataSet::EndStatement(QSqlDatabase& db) const
+{
+    // Nothing was written: the read-only transaction ends without committing anything.
+    if (readingOnly_ && IsPostgres(db))
+        db.rollback();
+}
+
+QString TDataSet::QuotedIdentifier(const QString& name) const
+{
+    const QSqlDatabase db = Database(false);
+    if (db.isValid() && db.driver())
+        return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+    return QuoteName(name);
+}
+
 bool TDataSet::SetDatabaseName(const QString& alias)
 {
     if (alias == databaseName_)
@@ -420,7 +460,7 @@ bool TDataSet::Open()
     if (Active())
         return true;
     ClearError();
-    QSqlDatabase db = Database();
+    QSqlDatabase db = StatementDatabase();
     if (!db.isOpen())
         return false;
     TCursorPlan plan;
@@ -492,6 +532,15 @@ void TDataSet::Close()
 }
 
 bool TDataSet::LoadRows(QSqlDatabase& db, const TCursorPlan& plan, bool keepFields)
+{
+    if (!BeginStatement(db))
+        return false;
+    const bool ok = RunAndFetch(db, plan, keepFields);
+    EndStatement(db);
+    return ok;
+}
+
+bool TDataSet::RunAndFetch(QSqlDatabase& db, const TCursorPlan& plan, bool keepFields)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -779,7 +828,7 @@ bool TDataSet::Reload()
 {
     if (!Active())
         return Fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
-    QSqlDatabase db = Database();
+    QSqlDatabase db = StatementDatabase();
     if (!db.isOpen())
         return false;
     // Remember the current record by its key (or its number).

@@ -185,12 +185,26 @@ public:
     // Memory held by the rows (store and row lists).
     std::size_t MemoryUsed() const;
 
+    // The dataset's own statement runs where the engine lets it only read: on a read-only
+    // SQLite connection, in a read-only PostgreSQL transaction. Writing edited records back is
+    // not affected. For statements that come from a file.
+    void SetReadingOnly(bool value) { readingOnly_ = value; }
+    bool ReadingOnly() const { return readingOnly_; }
+    // A name quoted the way the dataset's engine quotes identifiers.
+    QString QuotedIdentifier(const QString& name) const;
+
 protected:
     // The statement to run and how rows map back to a table.
     virtual bool PrepareCursor(QSqlDatabase& db, TCursorPlan& plan) = 0;
     bool Fail(const QString& message) const;
     void ClearError() const { lastError_.clear(); }
     QSqlDatabase Database(bool report = true) const;
+    // The connection the dataset's own statement runs on: a reading one while ReadingOnly.
+    QSqlDatabase StatementDatabase(bool report = true) const;
+    // Brackets a statement on the statement connection: a read-only transaction on PostgreSQL
+    // while ReadingOnly, nothing otherwise. Begin fails with the engine's message.
+    bool BeginStatement(QSqlDatabase& db) const;
+    void EndStatement(QSqlDatabase& db) const;
     // Reopens with the same field objects, keeping the current record where possible.
     bool Reload();
     static QString QuoteName(const QString& name);
@@ -209,6 +223,7 @@ private:
     std::vector<int>& MutableRows() { return filtered_ && filterActive_ ? view_ : all_; }
     int CurrentRow() const { return cur_ >= 0 && cur_ < RecordCount() ? Rows()[cur_] : -1; }
     bool LoadRows(QSqlDatabase& db, const TCursorPlan& plan, bool keepFields);
+    bool RunAndFetch(QSqlDatabase& db, const TCursorPlan& plan, bool keepFields);
     bool FetchRows(class QSqlQuery& q, const TCursorPlan& plan, bool keepFields);
     bool PutValue(int col, int row, const QVariant& value);
     bool DemoteToText(int col);
@@ -247,6 +262,7 @@ private:
     TFilterOptions filterOptions_;
     TFilterExpr filterExpr_;
 
+    bool readingOnly_ = false;
     int disableCount_ = 0;
     bool pendingActive_ = false;
     bool pendingChange_ = false;

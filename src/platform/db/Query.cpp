@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 QString EngineError(const QSqlQuery& q)
@@ -91,6 +92,21 @@ std::vector<SqlToken> TokenizeSql(const QString& s)
     }
     return out;
 }
+
+// Whether a text holds more than one statement: a semicolon with anything after it (a closing
+// semicolon alone is one statement).
+bool HoldsSeveralStatements(const QString& sql)
+{
+    const std::vector<SqlToken> t = TokenizeSql(sql);
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        if (t[i].IsPunct(';') && !std::all_of(t.begin() + long(i) + 1, t.end(), [](const SqlToken& k) {
+                return k.IsPunct(';');
+            }))
+            return true;
+    return false;
+}
+
+const QString SeveralStatements = QStringLiteral("The SQL text holds more than one statement");
 
 bool IsClauseWord(const SqlToken& t)
 {
@@ -277,7 +293,9 @@ bool TQuery::Prepare()
     ClearError();
     if (SQLText().trimmed().isEmpty())
         return Fail(QStringLiteral("The SQL text is empty"));
-    QSqlDatabase db = Database();
+    if (ReadingOnly() && HoldsSeveralStatements(SQLText()))
+        return Fail(SeveralStatements);
+    QSqlDatabase db = StatementDatabase();
     if (!db.isOpen())
         return false;
     QSqlQuery q(db);
@@ -305,15 +323,21 @@ bool TQuery::ExecSQL()
     rowsAffected_ = -1;
     if (SQLText().trimmed().isEmpty())
         return Fail(QStringLiteral("The SQL text is empty"));
-    QSqlDatabase db = Database();
-    if (!db.isOpen())
+    if (ReadingOnly() && HoldsSeveralStatements(SQLText()))
+        return Fail(SeveralStatements);
+    QSqlDatabase db = StatementDatabase();
+    if (!db.isOpen() || !BeginStatement(db))
         return false;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!Run(db, q))
-        return false;
-    rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
-    return true;
+    bool ok = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        ok = Run(db, q);
+        if (ok)
+            rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
+    }
+    EndStatement(db);
+    return ok;
 }
 
 bool TQuery::PrepareCursor(QSqlDatabase& db, TCursorPlan& plan)
@@ -321,6 +345,9 @@ bool TQuery::PrepareCursor(QSqlDatabase& db, TCursorPlan& plan)
     const QString sql = SQLText();
     if (sql.trimmed().isEmpty())
         return Fail(QStringLiteral("The SQL text is empty"));
+    // A dataset shows the rows of one statement; what would follow it is not run.
+    if (HoldsSeveralStatements(sql))
+        return Fail(SeveralStatements);
     if (!ReturnsRows(sql)) {
         // Not run: only compiled, so that a mistyped statement gets the engine's own message.
         QSqlQuery check(db);

@@ -1,5 +1,6 @@
 #include "platform/db/Session.h"
 #include "demo/DemoDatabase.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +44,10 @@ void TSession::EnsureLoaded() const
 
 QString TSession::WorkDir() const
 {
+    // Until a program names one, the session keeps its files (the alias file, the demo database)
+    // beside the program, never in whatever folder the program was started from.
+    if (workDir_.isEmpty() && QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
     return workDir_.isEmpty() ? QDir::currentPath() : workDir_;
 }
 
@@ -215,12 +220,8 @@ bool TSession::DeleteAlias(const QString& name)
     const Alias* a = Find(name);
     if (!a)
         return Fail(QStringLiteral("Unknown alias '%1'").arg(name));
-    const QString conn = ConnectionName(*a);
-    if (connections_.contains(conn)) {
-        QSqlDatabase::database(conn, false).close();
-        QSqlDatabase::removeDatabase(conn);
-        connections_.removeAll(conn);
-    }
+    for (TAccess access : {TAccess::ReadWrite, TAccess::Reading})
+        RemoveConnection(ConnectionName(*a, access));
     aliases_.erase(aliases_.begin() + (a - aliases_.data()));
     return true;
 }
@@ -252,12 +253,25 @@ bool TSession::SaveConfigFile()
     return true;
 }
 
-QString TSession::ConnectionName(const Alias& a) const
+QString TSession::ConnectionName(const Alias& a, TAccess access) const
 {
-    return QStringLiteral("kivo.alias.") + a.Name.toUpper();
+    return QStringLiteral("kivo.alias.") + a.Name.toUpper()
+           + (access == TAccess::Reading ? QStringLiteral(".reading") : QString());
 }
 
-QSqlDatabase TSession::Database(const QString& alias)
+void TSession::RemoveConnection(const QString& conn)
+{
+    if (!connections_.contains(conn))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(conn, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    connections_.removeAll(conn);
+}
+
+QSqlDatabase TSession::Database(const QString& alias, TAccess access)
 {
     EnsureLoaded();
     const Alias* a = Find(alias);
@@ -265,7 +279,11 @@ QSqlDatabase TSession::Database(const QString& alias)
         Fail(QStringLiteral("Unknown alias '%1'").arg(alias));
         return {};
     }
-    const QString conn = ConnectionName(*a);
+    // A PostgreSQL server has no read-only connections: reading shares the one connection and
+    // its statements run in read-only transactions.
+    if (a->Driver == QLatin1String("POSTGRES"))
+        access = TAccess::ReadWrite;
+    const QString conn = ConnectionName(*a, access);
     if (connections_.contains(conn)) {
         QSqlDatabase db = QSqlDatabase::database(conn, false);
         if (db.isOpen() || db.open())
@@ -304,7 +322,8 @@ QSqlDatabase TSession::Database(const QString& alias)
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, conn);
         connections_ << conn;
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(access == TAccess::Reading ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             Fail(db.lastError().text());
         return db;

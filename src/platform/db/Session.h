@@ -8,13 +8,17 @@
 //                                Port=5432
 //                                Database=central
 //                                User=report
-// SQLite paths are relative to the work directory. PostgreSQL passwords are never stored: the
+// SQLite paths are relative to the work directory (the program's directory until one is set). PostgreSQL passwords are never stored: the
 // driver takes them from its usual sources (PGPASSWORD, ~/.pgpass). The alias DEMO always exists:
 // the SQLite database KivoDemo.sqlite in the work directory, generated on first use.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+// How a connection is used. Reading: the engine itself refuses every change (SQLite opens the
+// file read-only; on PostgreSQL the dataset runs its statement in a read-only transaction).
+enum class TAccess { ReadWrite, Reading };
 
 class TSession {
 public:
@@ -46,9 +50,9 @@ public:
     bool SaveConfigFile();
     bool SaveConfig() { return SaveConfigFile(); }
 
-    // The open connection of an alias (one per alias, reused). A connection that could not be
-    // opened is returned closed, with the reason in LastError.
-    QSqlDatabase Database(const QString& alias);
+    // The open connection of an alias (one per alias and access, reused). A connection that
+    // could not be opened is returned closed, with the reason in LastError.
+    QSqlDatabase Database(const QString& alias, TAccess access = TAccess::ReadWrite);
     void CloseDatabases();
     const QString& LastError() const { return lastError_; }
 
@@ -67,7 +71,8 @@ private:
     const Alias* Find(const QString& name) const;
     static bool IsDemo(const QString& name);
     bool Fail(const QString& message);
-    QString ConnectionName(const Alias& a) const;
+    QString ConnectionName(const Alias& a, TAccess access) const;
+    void RemoveConnection(const QString& conn);
 
     QString workDir_;
     bool loaded_ = false;
@@ -78,3 +83,15 @@ private:
 
 // The session every dataset uses.
 TSession& Session();
+
+// Makes the session work in a directory for a while and then returns it where it was.
+class TSessionDirScope {
+public:
+    explicit TSessionDirScope(const QString& dir) : previous_(Session().WorkDir()) { Session().SetWorkDir(dir); }
+    ~TSessionDirScope() { Session().SetWorkDir(previous_); }
+    TSessionDirScope(const TSessionDirScope&) = delete;
+    TSessionDirScope& operator=(const TSessionDirScope&) = delete;
+
+private:
+    QString previous_;
+};

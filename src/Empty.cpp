@@ -1,2 +1,0 @@
-// Placeholder for a folder that has no sources yet.
-namespace { [[maybe_unused]] int kivoEmptyUnit = 0; }
