@@ -278,10 +278,9 @@ TTypedRange TypedRangeOf(int row, const TDynPanel* o)
     case CColumns:
     case CTaborder:
     case CvorKomma:
-    case CnachKomma:
-    case CBarCodeModul: return {TTypedUnit::Whole, 0, 100000};
+    case CnachKomma: return {TTypedUnit::Whole, 0, 100000};
+    // Modul and Ratio are checked by the barcode's own rows, which name the barcode's limits.
     case CProzentwert:
-    case CBarCodeRatio:
     case CBarCodeWinkel: return {TTypedUnit::Real, -Unlimited, Unlimited};
     default: return {};
     }

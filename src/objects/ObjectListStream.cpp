@@ -97,8 +97,12 @@ bool TFileHeading::Plausible() const
 {
     constexpr double FirstDate = 2.0;        // 1 January 1900
     constexpr double LastDate = 2958465.0;   // 31 December 9999
-    return std::isfinite(Number) && Number > 0.0 && Number < 1000.0 && std::isfinite(Date) && Date >= FirstDate
-           && Date <= LastDate && ScreenHeight > 0 && ScreenWidth > 0;
+    // A file written where no designer set the version (a host program, kivotek-batch) carries 0 and
+    // day 0; anything else must be a version number and a calendar date.
+    const bool unversioned = Number == 0.0 && Date == 0.0;
+    const bool versioned = std::isfinite(Number) && Number > 0.0 && Number < 1000.0 && std::isfinite(Date)
+                           && Date >= FirstDate && Date <= LastDate;
+    return (unversioned || versioned) && ScreenHeight > 0 && ScreenWidth > 0;
 }
 
 bool ReadFileHeading(TMemoryStream& stream, TFileHeading& heading)

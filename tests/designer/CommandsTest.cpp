@@ -1174,8 +1174,7 @@ TEST_F(Commands, TypedWorkDirectoryKeepsTheConfigurationInTheProgramsFolder)
     Pick(menu->FileCaption, menu->SaveItem);
     ASSERT_TRUE(QFileInfo::exists(project));
 
-    ScriptedDialogs()->QueueResult(mrNo);
-    Pick(menu->FileCaption, menu->ExitItem);
+    Pick(menu->FileCaption, menu->ExitItem); // saved: nothing to ask
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(TheDesigner, nullptr);
     EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("Kivo.cnf")));

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
+#include "shell/Texts.h"
 #include "programs/Batch.h"
 #include "data/CloneTable.h"
 #include "objects/DYNProject.h"
@@ -151,10 +152,9 @@ TEST(Batch, OversizedObjectIsRefusedAtOnce)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(huge)) << r.err.toStdString();
-    // Under test the reader's one message goes to the scripted dialogs: it names the height.
-    ASSERT_EQ(ScriptedDialogs()->Texts().size(), 1);
-    EXPECT_TRUE(ScriptedDialogs()->LastText().contains("8388608")) << ScriptedDialogs()->LastText().toStdString();
-    ScriptedDialogs()->Reset();
+    // The reader's one message is that line, in the text table's words; no dialog is shown.
+    EXPECT_EQ(r.err.trimmed(), Texts(569).arg(huge)) << r.err.toStdString();
+    EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty());
     TScreen::ClearOverride();
 }
 

@@ -59,9 +59,8 @@ TEST(Texts, EntriesWithoutDefaultReadEmpty)
     FillTextDefaults();
     for (int n : {81, 82, 131, 219, 223, 287, 352, 353, 419, 422, 423, 500})
         EXPECT_TRUE(Texts(n).isEmpty()) << "text " << n;
-    // 334 listed defaults, the support address and the program's own nine messages; anything
-    // else is a slip in the table.
-    EXPECT_EQ(NonEmptyTexts(), 344);
+    // 334 listed defaults plus the support address; anything else is a slip in the table.
+    EXPECT_EQ(NonEmptyTexts(), 335);
 }
 
 TEST(Texts, FillingAgainRestoresDefaultsAndClearsTheClearedEntries)
