@@ -244,6 +244,7 @@ public:
     void ObjectDestroyed(TDynPanel* object) override;
     void RefillPictureChooser() override;
     void SaveObject(TDynPanel* object, bool askName) override;
+    void RefreshObjectList() override { FillObjectCombo(); }
 
 private:
     QPoint dragStart_;

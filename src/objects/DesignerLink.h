@@ -22,6 +22,8 @@ public:
     virtual void ObjectDestroyed(TDynPanel* object) = 0;
     virtual void RefillPictureChooser() = 0;
     virtual void SaveObject(TDynPanel* object, bool askName) = 0;
+    // The list of objects the designer offers changed (a grid renamed its cells).
+    virtual void RefreshObjectList() {}
 };
 
 TDesignerLink* Designer();

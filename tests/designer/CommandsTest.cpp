@@ -279,7 +279,7 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
     for (const auto& [kind, item] : menu->KindItems) {
         const bool live = kind == pkPanel || kind == pkEditfield || kind == pkPicture || kind == pkLine
-                          || kind == pkRectangle || kind == pkCircle;
+                          || kind == pkRectangle || kind == pkCircle || kind == pkEnhancedGrid;
         EXPECT_EQ(item->isEnabled(), live) << item->text().toStdString();
     }
     EXPECT_TRUE(menu->NewFormItem->isEnabled());

@@ -1,0 +1,169 @@
+// String grid benchmark: a grid of 50 columns and 200 rows (10,000 rich-text cells) is created,
+// laid out, saved and loaded again; the same number of plain rich-text objects in a container go
+// through the same four steps in the same run. Prints the ratios against their targets:
+//   the grid's four steps      <= 1.5 x the plain objects' four steps
+//   the grid's four steps      <= one second
+#include "grids/DynStrGrid.h"
+#include "objects/ObjectList.h"
+#include "platform/MemoryStream.h"
+#include "platform/Screen.h"
+#include "shell/Variable.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr int kColumns = 50;
+constexpr int kRows = 200;
+
+struct Steps {
+    double Create = 0, Layout = 0, Save = 0, Load = 0;
+    double Total() const { return Create + Layout + Save + Load; }
+};
+
+double Ms(QElapsedTimer& t)
+{
+    const double ms = t.nsecsElapsed() / 1e6;
+    t.restart();
+    return ms;
+}
+
+// Loads one list entry into a fresh container as a file is read: with the loading flag set.
+TComponent* ReadBack(TMemoryStream& s, TDynRichEdit* into)
+{
+    s.SetPosition(0);
+    TDynPanel* previous = CurrentParent;
+    CurrentParent = into;
+    Loading = true;
+    TObjectList reader;
+    TComponent* o = reader.ReadEntry(s);
+    Loading = false;
+    CurrentParent = previous;
+    into->Children->Add(o);
+    return o;
+}
+
+Steps RunGrid(QWidget& window)
+{
+    Steps st;
+    DrawRect = TDrawRect{0, 0, 0, 0, 0, 0, 800, 600};
+    TDynRichEdit holder(nullptr, &window);
+    TDynRichEdit target(nullptr, &window);
+    QElapsedTimer t;
+    t.start();
+    DrawRect = TDrawRect{0, 0, 0, 0, 10, 10, 10 + kColumns * 40 + 8, 10 + kRows * 20 + 8};
+    auto* grid = new TDynStrGrid(&holder, &holder, kcGrid, kRows, kColumns);
+    holder.Children->Add(grid);
+    st.Create = Ms(t);
+    grid->UpdateLayout();
+    grid->show();
+    st.Layout = Ms(t);
+    TMemoryStream s;
+    TObjectList writer;
+    writer.WriteEntry(s, grid);
+    st.Save = Ms(t);
+    auto* copy = dynamic_cast<TDynStrGrid*>(ReadBack(s, &target));
+    if (!copy || copy->Children->Count() != kColumns * kRows) {
+        std::fprintf(stderr, "the grid did not load\n");
+        std::exit(1);
+    }
+    copy->UpdateLayout();
+    copy->show();
+    st.Load = Ms(t);
+    return st;
+}
+
+Steps RunPlain(QWidget& window)
+{
+    Steps st;
+    DrawRect = TDrawRect{0, 0, 0, 0, 0, 0, 800, 600};
+    TDynRichEdit holder(nullptr, &window);
+    TDynRichEdit target(nullptr, &window);
+    QElapsedTimer t;
+    t.start();
+    std::vector<TDynRichEdit*> objects;
+    objects.reserve(kColumns * kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            DrawRect = TDrawRect{0, 0, 0, 0, 4 + c * 40, 4 + r * 20, 4 + c * 40 + 39, 4 + r * 20 + 19};
+            auto* o = new TDynRichEdit(&holder, &holder);
+            holder.Children->AppendUnchecked(o);
+            o->OwnerList = holder.Children.get();
+            objects.push_back(o);
+        }
+    st.Create = Ms(t);
+    for (TDynRichEdit* o : objects) {
+        o->UpdateLayout();
+        o->show();
+    }
+    st.Layout = Ms(t);
+    TMemoryStream s;
+    TObjectList writer;
+    writer.WriteEntry(s, &holder);
+    st.Save = Ms(t);
+    s.SetPosition(0);
+    auto* copy = dynamic_cast<TDynRichEdit*>(ReadBack(s, &target));
+    if (!copy || copy->Children->Count() != kColumns * kRows) {
+        std::fprintf(stderr, "the plain objects did not load\n");
+        std::exit(1);
+    }
+    for (int i = 0; i < copy->Children->Count(); ++i) {
+        TDynPanel* o = copy->Children->Panel(i);
+        o->UpdateLayout();
+        o->show();
+    }
+    st.Load = Ms(t);
+    copy->Children->Clear();
+    return st;
+}
+
+const char* Verdict(double ratio, double target)
+{
+    return ratio <= target ? "met" : "missed";
+}
+
+void Print(const char* what, const Steps& s)
+{
+    std::printf("%-28s create %7.1f  layout %7.1f  save %7.1f  load %7.1f  total %7.1f ms\n", what, s.Create,
+                s.Layout, s.Save, s.Load, s.Total());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitVariables(QDir::tempPath());
+    FillTextDefaults();
+    TScreen::Override(96, 1280, 1024);
+    QWidget window;
+    window.resize(1200, 900);
+
+    // The best of three interleaved rounds: the machine may be busy.
+    Steps grid, plain;
+    double bestGrid = 1e300, bestPlain = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        const Steps g = RunGrid(window);
+        if (g.Total() < bestGrid) {
+            bestGrid = g.Total();
+            grid = g;
+        }
+        const Steps p = RunPlain(window);
+        if (p.Total() < bestPlain) {
+            bestPlain = p.Total();
+            plain = p;
+        }
+    }
+    std::printf("%d cells (%d columns, %d rows)\n", kColumns * kRows, kColumns, kRows);
+    Print("grid", grid);
+    Print("plain rich-text objects", plain);
+    const double ratio = grid.Total() / plain.Total();
+    const double second = grid.Total() / 1000.0;
+    std::printf("\nratio grid / plain objects     %.2f  (target <= 1.5)  %s\n", ratio, Verdict(ratio, 1.5));
+    std::printf("ratio grid / one second        %.2f  (target <= 1.0)  %s\n", second, Verdict(second, 1.0));
+    return 0;
+}
