@@ -46,7 +46,10 @@ TComponent* ReadBack(TMemoryStream& s, TDynRichEdit* into)
     return o;
 }
 
-Steps RunGrid(QWidget& window)
+// The four steps on one set of objects: make puts them into a container and returns what is
+// saved; layOut lays out what was made, and again what was read back.
+template <class Make, class LayOut>
+Steps Time(QWidget& window, Make make, LayOut layOut)
 {
     Steps st;
     DrawRect = TDrawRect{0, 0, 0, 0, 0, 0, 800, 600};
@@ -54,70 +57,61 @@ Steps RunGrid(QWidget& window)
     TDynRichEdit target(nullptr, &window);
     QElapsedTimer t;
     t.start();
-    DrawRect = TDrawRect{0, 0, 0, 0, 10, 10, 10 + kColumns * 40 + 8, 10 + kRows * 20 + 8};
-    auto* grid = new TDynStrGrid(&holder, &holder, kcGrid, kRows, kColumns);
-    holder.Children->Add(grid);
+    TDynPanel* made = make(holder);
     st.Create = Ms(t);
-    grid->UpdateLayout();
-    grid->show();
+    layOut(made);
     st.Layout = Ms(t);
     TMemoryStream s;
     TObjectList writer;
-    writer.WriteEntry(s, grid);
+    writer.WriteEntry(s, made);
     st.Save = Ms(t);
-    auto* copy = dynamic_cast<TDynStrGrid*>(ReadBack(s, &target));
+    auto* copy = dynamic_cast<TDynPanel*>(ReadBack(s, &target));
     if (!copy || copy->Children->Count() != kColumns * kRows) {
-        std::fprintf(stderr, "the grid did not load\n");
+        std::fprintf(stderr, "the %d objects did not load\n", kColumns * kRows);
         std::exit(1);
     }
-    copy->UpdateLayout();
-    copy->show();
+    layOut(copy);
     st.Load = Ms(t);
     return st;
 }
 
+Steps RunGrid(QWidget& window)
+{
+    return Time(
+        window,
+        [](TDynRichEdit& holder) -> TDynPanel* {
+            DrawRect = TDrawRect{0, 0, 0, 0, 10, 10, 10 + kColumns * 40 + 8, 10 + kRows * 20 + 8};
+            auto* grid = new TDynStrGrid(&holder, &holder, kcGrid, kRows, kColumns);
+            holder.Children->Add(grid);
+            return grid;
+        },
+        [](TDynPanel* grid) {
+            grid->UpdateLayout();
+            grid->show();
+        });
+}
+
 Steps RunPlain(QWidget& window)
 {
-    Steps st;
-    DrawRect = TDrawRect{0, 0, 0, 0, 0, 0, 800, 600};
-    TDynRichEdit holder(nullptr, &window);
-    TDynRichEdit target(nullptr, &window);
-    QElapsedTimer t;
-    t.start();
-    std::vector<TDynRichEdit*> objects;
-    objects.reserve(kColumns * kRows);
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
-            DrawRect = TDrawRect{0, 0, 0, 0, 4 + c * 40, 4 + r * 20, 4 + c * 40 + 39, 4 + r * 20 + 19};
-            auto* o = new TDynRichEdit(&holder, &holder);
-            holder.Children->AppendUnchecked(o);
-            o->OwnerList = holder.Children.get();
-            objects.push_back(o);
-        }
-    st.Create = Ms(t);
-    for (TDynRichEdit* o : objects) {
-        o->UpdateLayout();
-        o->show();
-    }
-    st.Layout = Ms(t);
-    TMemoryStream s;
-    TObjectList writer;
-    writer.WriteEntry(s, &holder);
-    st.Save = Ms(t);
-    s.SetPosition(0);
-    auto* copy = dynamic_cast<TDynRichEdit*>(ReadBack(s, &target));
-    if (!copy || copy->Children->Count() != kColumns * kRows) {
-        std::fprintf(stderr, "the plain objects did not load\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < copy->Children->Count(); ++i) {
-        TDynPanel* o = copy->Children->Panel(i);
-        o->UpdateLayout();
-        o->show();
-    }
-    st.Load = Ms(t);
-    copy->Children->Clear();
-    return st;
+    return Time(
+        window,
+        [](TDynRichEdit& holder) -> TDynPanel* {
+            for (int r = 0; r < kRows; ++r)
+                for (int c = 0; c < kColumns; ++c) {
+                    DrawRect = TDrawRect{0, 0, 0, 0, 4 + c * 40, 4 + r * 20, 4 + c * 40 + 39, 4 + r * 20 + 19};
+                    auto* o = new TDynRichEdit(&holder, &holder);
+                    holder.Children->AppendUnchecked(o);
+                    o->OwnerList = holder.Children.get();
+                }
+            return &holder;
+        },
+        [](TDynPanel* container) {
+            for (TComponent* c : container->Children->All()) {
+                auto* o = static_cast<TDynPanel*>(c);
+                o->UpdateLayout();
+                o->show();
+            }
+        });
 }
 
 const char* Verdict(double ratio, double target)

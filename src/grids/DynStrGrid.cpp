@@ -9,6 +9,7 @@
 #include "objects/KindRegistry.h"
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"
+#include "platform/ValueScope.h"
 #include "shell/Texts.h"
 #include "shell/Variable.h"
 #include <algorithm>
@@ -20,30 +21,13 @@ namespace {
 // (rows) together may take, in logical units: a record beyond them is no grid of ours.
 constexpr Int32 MaxLogicalSize = 20000;
 constexpr Int32 MaxLineWidth = 1000;
+// The fewest bytes a cell's entry takes: its kind descriptor and its record's header.
+constexpr qint64 MinCellRecord = TKindInfo::Size + 12;
 
-// Keeps every object's logical values while the cells and panels are written: the grid gives
-// them their exact logical places, which the pixels at another zoom would only round to.
-class KeepLogicalScope {
-public:
-    KeepLogicalScope() : saved_(KeepLogicalValues) { KeepLogicalValues = true; }
-    ~KeepLogicalScope() { KeepLogicalValues = saved_; }
-    KeepLogicalScope(const KeepLogicalScope&) = delete;
-    KeepLogicalScope& operator=(const KeepLogicalScope&) = delete;
-
-private:
-    bool saved_;
-};
-
-// Makes an object the designer's current parent while a list is read into it.
-class ParentScope {
-public:
-    explicit ParentScope(TDynPanel* parent) : saved_(CurrentParent) { CurrentParent = parent; }
-    ~ParentScope() { CurrentParent = saved_; }
-    ParentScope(const ParentScope&) = delete;
-    ParentScope& operator=(const ParentScope&) = delete;
-
-private:
-    TDynPanel* saved_;
+// Keeps every object's logical values while the cells and panels are written or laid out: the
+// grid gives them their exact logical places, which the pixels at another zoom would only round to.
+struct KeepLogicalScope : TValueScope<bool> {
+    KeepLogicalScope() : TValueScope<bool>(KeepLogicalValues, true) {}
 };
 
 // Moves the entry at index from to index to, the others closing up.
@@ -66,7 +50,7 @@ void LoadInPlace(TObjectList& list, TDynPanel* parent, const char* what)
         throw EStreamError(std::string("a grid of ") + std::to_string(list.Count()) + ' ' + what + " holds "
                            + std::to_string(stored) + " of them at position " + std::to_string(at));
     const std::vector<TComponent*> before = list.All();
-    ParentScope scope(parent);
+    TValueScope<TDynPanel*> scope(CurrentParent, parent);
     list.LoadFromStream(s);
     if (list.All() != before)
         throw EStreamError(std::string("the ") + what + " of the grid at position " + std::to_string(at)
@@ -103,8 +87,8 @@ TDynStrGrid::TDynStrGrid(TComponent* owner, QWidget* parent, Int32 kindCode, Int
     // The grid sizes itself to its cells, its border included.
     GrowWithBorder = false;
     LinePixels = RoundHalfEven(ZoomFactor);
-    Rows = std::clamp(rows, 1, TTabelle::Capacity);
-    Columns = std::clamp(columns, 1, TTabelle::Capacity);
+    Rows = std::clamp(rows, 1, MaxStoredCount);
+    Columns = std::clamp(columns, 1, MaxStoredCount);
     StoreLogicalBounds();
     CellWidth = std::max(1, RoundHalfEven((Width() - 8) / (Columns * ZoomFactor)) - LinePixels);
     CellHeight = std::max(1, RoundHalfEven((Height() - 8) / (Rows * ZoomFactor)) - LinePixels);
@@ -149,7 +133,8 @@ void TDynStrGrid::CreateGridParts(QWidget*)
     ColumnPanels->ListName = Name + QStringLiteral(" ColListe");
     RowPanels->ListName = Name + QStringLiteral(" RowListe");
     const double zoom = ZoomFactor;
-    const Int32 lineWidth = RoundHalfEven(LinePixels / zoom);
+    // Lines of one logical pixel, also for a grid made at a zoom that shows them with none.
+    const Int32 lineWidth = 1;
 
     TTabelle* c = ColumnRuler = new TTabelle(this, 0);
     c->FixedCols = 0;
@@ -253,18 +238,25 @@ TRoWColPanel* TDynStrGrid::RowPanel(int i) const
     return RowPanels && i >= 0 && i < RowPanels->Count() ? dynamic_cast<TRoWColPanel*>(RowPanels->Items(i)) : nullptr;
 }
 
+TRect TDynStrGrid::PixelInsets() const
+{
+    return Insets(BorderSides, BorderPixels, MarginLeftPixels, MarginTopPixels, MarginRightPixels,
+                  MarginBottomPixels);
+}
+
+TRect TDynStrGrid::LogicalInsets() const
+{
+    return Insets(BorderSides, BorderWidth, MarginLeft, MarginTop, MarginRight, MarginBottom);
+}
+
 int TDynStrGrid::CellsLeft() const
 {
-    const TRect in = Insets(BorderSides, BorderPixels, MarginLeftPixels, MarginTopPixels, MarginRightPixels,
-                            MarginBottomPixels);
-    return in.Left + ToPixels(CellGap);
+    return PixelInsets().Left + ToPixels(CellGap);
 }
 
 int TDynStrGrid::CellsTop() const
 {
-    const TRect in = Insets(BorderSides, BorderPixels, MarginLeftPixels, MarginTopPixels, MarginRightPixels,
-                            MarginBottomPixels);
-    return in.Top + ToPixels(CellGap);
+    return PixelInsets().Top + ToPixels(CellGap);
 }
 
 void TDynStrGrid::RenameParts()
@@ -337,17 +329,13 @@ void TDynStrGrid::RenumberCells()
         if (TRoWColPanel* p = ColumnPanel(i)) {
             p->ColIndex = i;
             p->IsColumn = true;
-            p->Name = Name + QStringLiteral(" Col ") + QString::number(i);
-            if (p->DataField)
-                p->Name += QLatin1Char(' ') + p->FieldName;
-            p->SetHint(p->Name);
+            p->RebuildTitle();
         }
     for (int i = 0; i < RowPanels->Count(); ++i)
         if (TRoWColPanel* p = RowPanel(i)) {
             p->RowIndex = i;
             p->IsColumn = false;
-            p->Name = Name + QStringLiteral(" Row ") + QString::number(i);
-            p->SetHint(p->Name);
+            p->RebuildTitle();
         }
     if (SelectedObject == this)
         if (auto* d = Designer())
@@ -363,15 +351,18 @@ void TDynStrGrid::SizeToCells()
     const int w = ColumnRuler->Extent(), h = RowRuler->Extent();
     ColumnRuler->resize(std::max(1, w), 3);
     RowRuler->resize(3, std::max(1, h));
-    const TRect in = Insets(BorderSides, BorderPixels, MarginLeftPixels, MarginTopPixels, MarginRightPixels,
-                            MarginBottomPixels);
+    const TRect in = PixelInsets();
     const int gap = ToPixels(CellGap);
     const int outerWidth = in.Left + in.Right + 2 * gap + w;
     const int outerHeight = in.Top + in.Bottom + 2 * gap + h;
     resize(outerWidth, KindInfo.Code == kcGrid ? outerHeight : Height());
     RecalcFrames();
-    // The logical size from the logical sizes of the columns and rows.
-    const TRect lin = Insets(BorderSides, BorderWidth, MarginLeft, MarginTop, MarginRight, MarginBottom);
+    TakeLogicalSize();
+}
+
+void TDynStrGrid::TakeLogicalSize()
+{
+    const TRect lin = LogicalInsets();
     pwidth = lin.Left + lin.Right + 2 * CellGap + ColumnRuler->LogicalExtent();
     if (KindInfo.Code == kcGrid)
         pheight = lin.Top + lin.Bottom + 2 * CellGap + RowRuler->LogicalExtent();
@@ -382,7 +373,7 @@ void TDynStrGrid::PlaceCellsLogically()
 {
     if (!ColumnRuler || !RowRuler)
         return;
-    const TRect lin = Insets(BorderSides, BorderWidth, MarginLeft, MarginTop, MarginRight, MarginBottom);
+    const TRect lin = LogicalInsets();
     const Int32 left = lin.Left + CellGap, top = lin.Top + CellGap;
     const Int32 width = ColumnRuler->LogicalExtent(), height = RowRuler->LogicalExtent();
     const Int32 frameRight = std::max(left, pwidth - lin.Right);
@@ -518,18 +509,13 @@ void TDynStrGrid::StoreLogicalBounds()
         BorderWidth = border;
     if (KeepLogicalValues || !ColumnRuler || !RowRuler)
         return;
-    const TRect lin = Insets(BorderSides, BorderWidth, MarginLeft, MarginTop, MarginRight, MarginBottom);
-    pwidth = lin.Left + lin.Right + 2 * CellGap + ColumnRuler->LogicalExtent();
-    if (KindInfo.Code == kcGrid)
-        pheight = lin.Top + lin.Bottom + 2 * CellGap + RowRuler->LogicalExtent();
-    ResetFrames();
+    TakeLogicalSize();
     PlaceCellsLogically();
 }
 
 void TDynStrGrid::ScaleToSize(int width, int height)
 {
-    const TRect in = Insets(BorderSides, BorderPixels, MarginLeftPixels, MarginTopPixels, MarginRightPixels,
-                            MarginBottomPixels);
+    const TRect in = PixelInsets();
     const int gap = ToPixels(CellGap);
     auto scale = [](TTabelle* ruler, int room) {
         const int extent = ruler->Extent();
@@ -730,52 +716,50 @@ void TDynStrGrid::MouseDownLeft(int x, int y, QPoint screen)
     TDynRichEdit::MouseDownLeft(x, y, screen);
 }
 
-void TDynStrGrid::SelectCol(Int32 index)
+void TDynStrGrid::SelectLine(bool column, Int32 index)
 {
-    if (index < 0 || index >= Columns)
+    if (index < 0 || index >= (column ? Columns : Rows))
         return;
-    ColumnRuler->SelectedCol = index;
-    ColumnRuler->SelectedRow = -1;
-    RowRuler->SelectedRow = -1;
+    // The chosen entry shows in its ruler; the other ruler shows none.
+    ColumnRuler->SelectedCol = column ? index : -1;
+    RowRuler->SelectedRow = column ? -1 : index;
+    (column ? ColumnRuler->SelectedRow : RowRuler->SelectedCol) = -1;
     ColumnRuler->update();
     RowRuler->update();
-    if (TRoWColPanel* p = ColumnPanel(index))
+    if (TRoWColPanel* p = column ? ColumnPanel(index) : RowPanel(index))
         p->Select();
+}
+
+void TDynStrGrid::SelectCol(Int32 index)
+{
+    SelectLine(true, index);
 }
 
 void TDynStrGrid::SelectRow(Int32 index)
 {
-    if (index < 0 || index >= Rows)
-        return;
-    RowRuler->SelectedRow = index;
-    RowRuler->SelectedCol = -1;
-    ColumnRuler->SelectedCol = -1;
-    ColumnRuler->update();
-    RowRuler->update();
-    if (TRoWColPanel* p = RowPanel(index))
-        p->Select();
+    SelectLine(false, index);
 }
 
 // ---- line widths ----
 
-void TDynStrGrid::SetRowLineWidth(Int32 width)
+void TDynStrGrid::SetLineWidth(TTabelle* ruler, Int32 width)
 {
     if (width < 0 || width > MaxLineWidth)
         return;
-    RowRuler->pGridLinewidth = width;
-    RowRuler->GridLineWidth = ToPixels(width);
+    ruler->pGridLinewidth = width;
+    ruler->GridLineWidth = ToPixels(width);
     ResizeFromRuler = true;
     UpdateLayout();
 }
 
+void TDynStrGrid::SetRowLineWidth(Int32 width)
+{
+    SetLineWidth(RowRuler, width);
+}
+
 void TDynStrGrid::SetColLineWidth(Int32 width)
 {
-    if (width < 0 || width > MaxLineWidth)
-        return;
-    ColumnRuler->pGridLinewidth = width;
-    ColumnRuler->GridLineWidth = ToPixels(width);
-    ResizeFromRuler = true;
-    UpdateLayout();
+    SetLineWidth(ColumnRuler, width);
 }
 
 // ---- counts, inserting and deleting ----
@@ -799,60 +783,37 @@ void TDynStrGrid::AppendRow()
     ++Rows;
 }
 
-void TDynStrGrid::RemoveColumn(int index)
+void TDynStrGrid::RemoveLine(bool column, int index)
 {
-    TRoWColPanel* panel = ColumnPanel(index);
+    TRoWColPanel* panel = column ? ColumnPanel(index) : RowPanel(index);
     std::vector<TDynRichEdit*> cells;
-    for (int r = 0; r < Rows; ++r)
-        cells.push_back(Cell(r, index));
+    for (int i = 0; i < (column ? Rows : Columns); ++i)
+        cells.push_back(column ? Cell(i, index) : Cell(index, i));
     for (TDynRichEdit* cell : cells)
         delete cell; // leaves Children
+    // The panels' cell lists are renewed when the grid renumbers its cells.
+    for (TObjectList* list : {ColumnPanels.get(), RowPanels.get()})
+        for (TComponent* p : list->All())
+            static_cast<TRoWColPanel*>(p)->Cells.clear();
     if (panel) {
         for (TRoWColPanel** p : {&SelectedLine, &NewColumnPanel, &NewRowPanel})
             if (*p == panel)
                 *p = nullptr;
-        ColumnPanels->Unlink(panel);
-        delete panel;
-    }
-    ColumnRuler->DeleteEntry(index);
-    --Columns;
-    for (int i = 0; i < RowPanels->Count(); ++i)
-        RowPanel(i)->Cells.clear();
-}
-
-void TDynStrGrid::RemoveRow(int index)
-{
-    TRoWColPanel* panel = RowPanel(index);
-    std::vector<TDynRichEdit*> cells;
-    for (int c = 0; c < Columns; ++c)
-        cells.push_back(Cell(index, c));
-    for (TDynRichEdit* cell : cells)
-        delete cell;
-    if (panel) {
-        for (TRoWColPanel** p : {&SelectedLine, &NewColumnPanel, &NewRowPanel})
-            if (*p == panel)
-                *p = nullptr;
-        RowPanels->Unlink(panel);
+        (column ? ColumnPanels : RowPanels)->Unlink(panel);
         // A report's row may be among its children as well.
         Children->Unlink(panel);
         delete panel;
     }
-    RowRuler->DeleteEntry(index);
-    --Rows;
-    for (int i = 0; i < ColumnPanels->Count(); ++i)
-        ColumnPanel(i)->Cells.clear();
+    (column ? ColumnRuler : RowRuler)->DeleteEntry(index);
+    --(column ? Columns : Rows);
 }
 
 void TDynStrGrid::SetColCount(int n)
 {
     if (n < 1 || n > MaxCount || n == Columns)
         return;
-    while (Columns < n)
-        AppendColumn();
-    while (Columns > n)
-        RemoveColumn(Columns - 1);
+    TakeCounts(n, Rows);
     ResizeFromRuler = true;
-    RebuildCells();
     UpdateLayout();
 }
 
@@ -860,12 +821,8 @@ void TDynStrGrid::SetRowCount(int n)
 {
     if (n < 1 || n > MaxCount || n == Rows)
         return;
-    while (Rows < n)
-        AppendRow();
-    while (Rows > n)
-        RemoveRow(Rows - 1);
+    TakeCounts(Columns, n);
     ResizeFromRuler = true;
-    RebuildCells();
     UpdateLayout();
 }
 
@@ -918,12 +875,12 @@ void TDynStrGrid::DeleteRowOrCol()
         const int i = ColumnPanels->IndexOf(panel);
         if (i < 0 || Columns <= 1)
             return;
-        RemoveColumn(i);
+        RemoveLine(true, i);
     } else {
         const int i = RowPanels->IndexOf(panel);
         if (i < 0 || Rows <= 1)
             return;
-        RemoveRow(i);
+        RemoveLine(false, i);
     }
     ColumnRuler->SelectedCol = RowRuler->SelectedRow = -1;
     ResizeFromRuler = true;
@@ -972,7 +929,7 @@ void TDynStrGrid::MoveRow(int from, int to)
 
 bool TDynStrGrid::CountsReadable(Int32 columns, Int32 rows)
 {
-    return columns >= 1 && columns <= TTabelle::Capacity && rows >= 1 && rows <= TTabelle::Capacity;
+    return columns >= 1 && columns <= MaxStoredCount && rows >= 1 && rows <= MaxStoredCount;
 }
 
 void TDynStrGrid::TakeCounts(Int32 columns, Int32 rows)
@@ -980,12 +937,12 @@ void TDynStrGrid::TakeCounts(Int32 columns, Int32 rows)
     while (Columns < columns)
         AppendColumn();
     while (Columns > columns)
-        RemoveColumn(Columns - 1);
+        RemoveLine(true, Columns - 1);
     while (Rows < rows)
         AppendRow();
     while (Rows > rows)
-        RemoveRow(Rows - 1);
-    RenumberCells();
+        RemoveLine(false, Rows - 1);
+    RebuildCells();
 }
 
 void TDynStrGrid::SaveToStream()
@@ -1086,7 +1043,9 @@ TKindEntry GridEntry()
         const qint64 at = s.Position();
         const Int32 columns = s.ReadInt32();
         const Int32 rows = s.ReadInt32();
-        if (!TDynStrGrid::CountsReadable(columns, rows))
+        // The cells are made before their records are read: the stream must be able to hold them.
+        if (!TDynStrGrid::CountsReadable(columns, rows)
+            || qint64(columns) * rows * MinCellRecord > s.Remaining())
             throw EStreamError("a grid of " + std::to_string(columns) + " columns and " + std::to_string(rows)
                                + " rows at position " + std::to_string(at));
         return std::pair<Int32, Int32>(columns, rows);

@@ -14,8 +14,10 @@ class TObjectList;
 class TDynStrGrid : public TDynRichEdit {
     Q_OBJECT
 public:
-    // The counts the count rows accept.
+    // The counts the count rows and insertions reach at the most.
     static constexpr Int32 MaxCount = 99;
+    // The counts a grid made by code or read from a file may have at the most.
+    static constexpr Int32 MaxStoredCount = 1000;
 
     // A complete grid of the kind (kcGrid or kcReport) with its rulers, panels and cells.
     TDynStrGrid(TComponent* owner, QWidget* parent, Int32 kindCode, Int32 rows, Int32 columns);
@@ -119,11 +121,11 @@ protected:
     TDynStrGrid(TComponent* owner, QWidget* parent, Int32 kindCode, Int32 rows, Int32 columns, TDeferParts);
     void BuildGrid();
 
-    // Appends a column (row) at the end, with its panel and cells; removes one with its cells.
+    // Appends a column (row) at the end, with its panel and cells; removes a column (row) with its
+    // cells.
     void AppendColumn();
     void AppendRow();
-    void RemoveColumn(int index);
-    void RemoveRow(int index);
+    void RemoveLine(bool column, int index);
     // A new panel bound to the grid's data source.
     TRoWColPanel* NewPanel(bool isColumn);
     // A new cell in Children at the index, shown unless a file is being read.
@@ -132,12 +134,21 @@ protected:
     void RenumberCells();
     // Renames rulers, lists and parts after the grid's name.
     void RenameParts();
-    // The counts of a record that differ from this grid's: the grid takes them.
+    // The grid takes other counts: columns and rows are appended or removed at the end.
     void TakeCounts(Int32 columns, Int32 rows);
+    // A line width of the column ruler or the row ruler; selecting a column or a row.
+    void SetLineWidth(TTabelle* ruler, Int32 width);
+    void SelectLine(bool column, Int32 index);
     // Scales the columns (and the rows of a grid) to a new outer size.
     void ScaleToSize(int width, int height);
 
 private:
+    // What the border and the margins take on each side, in pixels and in logical units.
+    TRect PixelInsets() const;
+    TRect LogicalInsets() const;
+    // The grid's logical size from the logical sizes of its columns and rows (a report table keeps
+    // its height).
+    void TakeLogicalSize();
     void PlaceRulers();
     void PaintCellTo(TDynPanel* cell, TCanvas& canvas);
     // The next layout shares the grid's new outer size among the columns (and rows).

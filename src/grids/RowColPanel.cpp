@@ -3,6 +3,7 @@
 #include "grids/Tabelle.h"
 #include "objects/DesignerLink.h"
 #include "objects/KindRegistry.h"
+#include "platform/ValueScope.h"
 #include "platform/db/DataSet.h"
 #include <functional>
 
@@ -35,17 +36,6 @@ bool SamePeriod(TDateTime a, TDateTime b, int level)
     }
 }
 
-// Sets the loading flag for a while: objects bound meanwhile do not tell their sources.
-class QuietBinding {
-public:
-    QuietBinding() : saved_(Loading) { Loading = true; }
-    ~QuietBinding() { Loading = saved_; }
-    QuietBinding(const QuietBinding&) = delete;
-    QuietBinding& operator=(const QuietBinding&) = delete;
-
-private:
-    bool saved_;
-};
 } // namespace
 
 TRoWColPanel::TRoWColPanel(TComponent* owner, QWidget* parent, bool isColumn) : TDynPanel(owner, parent)
@@ -177,36 +167,33 @@ void TRoWColPanel::Select()
         d->ShowPropertyRows(this);
 }
 
-void TRoWColPanel::Setpwidth(Int32 value)
+void TRoWColPanel::SetLineSize(Int32 value)
 {
     TDynStrGrid* grid = Grid();
-    if (!IsColumn || !grid || value < 0 || Locked())
+    if (!grid || value < 0 || Locked())
         return;
-    const int i = grid->ColumnPanels->IndexOf(this);
+    const int i = (IsColumn ? grid->ColumnPanels : grid->RowPanels)->IndexOf(this);
     if (i < 0)
         return;
-    pwidth = value;
-    grid->ColumnRuler->SetLogical(i, value);
-    grid->ColumnRuler->SetSize(i, ToPixels(value));
-    grid->ColumnRuler->SetChanged(i, true);
+    (IsColumn ? pwidth : pheight) = value;
+    TTabelle* ruler = IsColumn ? grid->ColumnRuler : grid->RowRuler;
+    ruler->SetLogical(i, value);
+    ruler->SetSize(i, ToPixels(value));
+    ruler->SetChanged(i, true);
     grid->ResizeFromRuler = true;
     grid->UpdateLayout();
 }
 
+void TRoWColPanel::Setpwidth(Int32 value)
+{
+    if (IsColumn)
+        SetLineSize(value);
+}
+
 void TRoWColPanel::Setpheight(Int32 value)
 {
-    TDynStrGrid* grid = Grid();
-    if (IsColumn || !grid || value < 0 || Locked())
-        return;
-    const int i = grid->RowPanels->IndexOf(this);
-    if (i < 0)
-        return;
-    pheight = value;
-    grid->RowRuler->SetLogical(i, value);
-    grid->RowRuler->SetSize(i, ToPixels(value));
-    grid->RowRuler->SetChanged(i, true);
-    grid->ResizeFromRuler = true;
-    grid->UpdateLayout();
+    if (!IsColumn)
+        SetLineSize(value);
 }
 
 void TRoWColPanel::ToggleVisible()
@@ -215,10 +202,7 @@ void TRoWColPanel::ToggleVisible()
         PrintRow->ToggleVisible();
         return;
     }
-    if (IsColumn)
-        Setpwidth(IsShown() ? 0 : 20);
-    else
-        Setpheight(IsShown() ? 0 : 20);
+    SetLineSize(IsShown() ? 0 : 20);
 }
 
 bool TRoWColPanel::IsShown() const
@@ -311,7 +295,8 @@ void TRoWColPanel::ToggleDoubleBorder()
 void TRoWColPanel::BindDataSource(TCloneDataSource* source)
 {
     TDynPanel::BindDataSource(source);
-    QuietBinding quiet;
+    // The cells are bound without telling the source: as while a file is read.
+    TValueScope<bool> quiet(Loading, true);
     for (TDynRichEdit* cell : Cells)
         cell->BindDataSource(source);
 }
@@ -323,12 +308,19 @@ void TRoWColPanel::BindField(TField* field)
     TDynPanel::BindField(field);
     for (TDynRichEdit* cell : Cells)
         cell->BindField(field);
-    if (TDynStrGrid* grid = Grid()) {
-        Name = grid->Name + QStringLiteral(" Col ") + QString::number(ColIndex);
-        if (DataField)
-            Name += QLatin1Char(' ') + FieldName;
-        SetHint(Name);
-    }
+    RebuildTitle();
+}
+
+void TRoWColPanel::RebuildTitle()
+{
+    TDynStrGrid* grid = Grid();
+    if (!grid)
+        return;
+    Name = grid->Name + (IsColumn ? QStringLiteral(" Col ") : QStringLiteral(" Row "))
+           + QString::number(IsColumn ? ColIndex : RowIndex);
+    if (IsColumn && DataField)
+        Name += QLatin1Char(' ') + FieldName;
+    SetHint(Name);
 }
 
 std::optional<TRoWColPanel::TSpread> TRoWColPanel::SpreadBorderSides(bool isColumn, Int16 code)

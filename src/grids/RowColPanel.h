@@ -47,6 +47,8 @@ public:
 
     // The grid deletes this column or row.
     virtual void DeleteLine();
+    // The title: the grid's, " Col " or " Row ", the index, and a column's field name.
+    void RebuildTitle();
     // The panel covers its column (row): pixel bounds in the grid and the same place in logical
     // units; its content width (height) is the column's logical width (the row's height).
     void Place(const TRect& pixels, const TRect& logical);
@@ -86,6 +88,8 @@ public:
     static std::optional<TSpread> SpreadBorderSides(bool isColumn, Int16 code);
 
 private:
+    // The column's width (the row's height), logical: in its ruler and in the grid's layout.
+    void SetLineSize(Int32 value);
     // Whether the bound field holds dates that the date level compares by period.
     bool ComparesPeriods() const;
     QVariant rememberedValue_;

@@ -32,15 +32,23 @@ TTabelle::TTabelle(TDynStrGrid* grid, Int16 orientation) : QWidget(grid), Orient
 
 // ---- the string grid ----
 
+void TTabelle::FitLogical()
+{
+    logical_.resize(size_t(Count()), LogicalDefault());
+    changed_.resize(size_t(Count()), 1);
+}
+
 void TTabelle::SetColCount(int n)
 {
-    colWidths_.resize(size_t(std::clamp(n, 0, Capacity)), defaultColWidth_);
+    colWidths_.resize(size_t(std::max(0, n)), defaultColWidth_);
+    FitLogical();
     update();
 }
 
 void TTabelle::SetRowCount(int n)
 {
-    rowHeights_.resize(size_t(std::clamp(n, 0, Capacity)), defaultRowHeight_);
+    rowHeights_.resize(size_t(std::max(0, n)), defaultRowHeight_);
+    FitLogical();
     update();
 }
 
@@ -94,28 +102,32 @@ void TTabelle::SetSize(int i, int pixels)
 
 Int32 TTabelle::Logical(int i) const
 {
-    if (i < 0 || i >= Capacity)
-        return 0;
-    return LogicalSizes[size_t(i + (Orientation == 0 ? 0 : Capacity))];
+    return i >= 0 && i < int(logical_.size()) ? logical_[size_t(i)] : 0;
 }
 
 void TTabelle::SetLogical(int i, Int32 value)
 {
-    if (i >= 0 && i < Capacity)
-        LogicalBase()[i] = std::max(0, value);
+    if (i >= 0 && i < int(logical_.size()))
+        logical_[size_t(i)] = std::max(0, value);
 }
 
 bool TTabelle::Changed(int i) const
 {
-    if (i < 0 || i >= Capacity)
-        return false;
-    return Orientation == 0 ? ColChanged[size_t(i)] : RowChanged[size_t(i)];
+    return i >= 0 && i < int(changed_.size()) && changed_[size_t(i)];
 }
 
 void TTabelle::SetChanged(int i, bool value)
 {
-    if (i >= 0 && i < Capacity)
-        ChangedBase()[i] = value;
+    if (i >= 0 && i < int(changed_.size()))
+        changed_[size_t(i)] = value ? 1 : 0;
+}
+
+int TTabelle::LastWithRoom() const
+{
+    for (int j = Count() - 1; j >= 0; --j)
+        if (Size(j) > 0)
+            return j;
+    return -1;
 }
 
 int TTabelle::Start(int i) const
@@ -129,11 +141,7 @@ int TTabelle::Start(int i) const
 
 int TTabelle::Extent() const
 {
-    const int n = Count();
-    int last = -1;
-    for (int j = 0; j < n; ++j)
-        if (Size(j) > 0)
-            last = j;
+    const int last = LastWithRoom();
     return last < 0 ? 0 : Start(last) + Size(last);
 }
 
@@ -148,11 +156,7 @@ Int32 TTabelle::LogicalStart(int i) const
 
 Int32 TTabelle::LogicalExtent() const
 {
-    const int n = Count();
-    int last = -1;
-    for (int j = 0; j < n; ++j)
-        if (Size(j) > 0)
-            last = j;
+    const int last = LastWithRoom();
     return last < 0 ? 0 : LogicalStart(last) + Logical(last);
 }
 
@@ -189,33 +193,19 @@ void TTabelle::MoveEntry(int from, int to)
     if (from < 0 || from >= n || to < 0 || to >= n || from == to)
         return;
     MoveItem(AxisSizes(), from, to);
-    Int32* logical = LogicalBase();
-    bool* changed = ChangedBase();
-    std::vector<Int32> l(logical, logical + n);
-    std::vector<bool> c(changed, changed + n);
-    MoveItem(l, from, to);
-    MoveItem(c, from, to);
-    std::copy(l.begin(), l.end(), logical);
-    for (int i = 0; i < n; ++i)
-        changed[i] = c[size_t(i)];
+    MoveItem(logical_, from, to);
+    MoveItem(changed_, from, to);
     update();
 }
 
 void TTabelle::InsertEntry(int at, int pixels, Int32 logical)
 {
-    const int n = Count();
-    if (n >= Capacity || at < 0 || at > n)
+    if (at < 0 || at > Count())
         return;
     std::vector<int>& sizes = AxisSizes();
     sizes.insert(sizes.begin() + at, std::max(0, pixels));
-    Int32* l = LogicalBase();
-    bool* c = ChangedBase();
-    for (int i = n; i > at; --i) {
-        l[i] = l[i - 1];
-        c[i] = c[i - 1];
-    }
-    l[at] = std::max(0, logical);
-    c[at] = true;
+    logical_.insert(logical_.begin() + at, std::max(0, logical));
+    changed_.insert(changed_.begin() + at, 1);
     update();
 }
 
@@ -226,14 +216,8 @@ void TTabelle::DeleteEntry(int at)
         return;
     std::vector<int>& sizes = AxisSizes();
     sizes.erase(sizes.begin() + at);
-    Int32* l = LogicalBase();
-    bool* c = ChangedBase();
-    for (int i = at; i + 1 < n; ++i) {
-        l[i] = l[i + 1];
-        c[i] = c[i + 1];
-    }
-    l[n - 1] = 0;
-    c[n - 1] = false;
+    logical_.erase(logical_.begin() + at);
+    changed_.erase(changed_.begin() + at);
     update();
 }
 
@@ -251,7 +235,7 @@ void TTabelle::Zoom(double factor)
 
 void TTabelle::ClearChanged()
 {
-    std::fill(ChangedBase(), ChangedBase() + Capacity, false);
+    std::fill(changed_.begin(), changed_.end(), 0);
 }
 
 void TTabelle::SizesChanged(bool byMouse)

@@ -12,7 +12,6 @@
 #include "platform/Types.h"
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <vector>
 
 class TDynStrGrid;
@@ -20,9 +19,6 @@ class TDynStrGrid;
 class TTabelle : public QWidget {
     Q_OBJECT
 public:
-    // The most entries a ruler keeps sizes for.
-    static constexpr int Capacity = 101;
-
     TTabelle(TDynStrGrid* grid, Int16 orientation);
 
     Int16 Orientation = 0; // 0 the column ruler (top), 1 the row ruler (left)
@@ -37,9 +33,6 @@ public:
     // Line width in logical units; the pixel line width is [pGridLinewidth x zoom].
     Int32 pGridLinewidth = 1;
     Int32 LogicalColWidth = 0, LogicalRowHeight = 0;
-    // Entries 0 to 100 column widths, entries 101 to 201 row heights, logical.
-    std::array<Int32, 2 * Capacity> LogicalSizes{};
-    std::array<bool, Capacity> ColChanged{}, RowChanged{};
     Int32 LastChangedCol = -1, LastChangedRow = -1;
 
     // ---- the string grid ----
@@ -66,7 +59,7 @@ public:
     int Count() const { return Orientation == 0 ? ColCount() : RowCount(); }
     int Size(int i) const { return Orientation == 0 ? ColWidth(i) : RowHeight(i); }
     void SetSize(int i, int pixels);
-    // The entry's logical size and changed mark.
+    // The entry's logical size, and its mark: its size changed since the last layout.
     Int32 Logical(int i) const;
     void SetLogical(int i, Int32 value);
     bool Changed(int i) const;
@@ -105,13 +98,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // The last entry that takes room; -1 for none.
+    int LastWithRoom() const;
     int AxisPosition(const QPoint& p) const { return Orientation == 0 ? p.x() : p.y(); }
     std::vector<int>& AxisSizes() { return Orientation == 0 ? colWidths_ : rowHeights_; }
-    Int32* LogicalBase() { return LogicalSizes.data() + (Orientation == 0 ? 0 : Capacity); }
-    bool* ChangedBase() { return Orientation == 0 ? ColChanged.data() : RowChanged.data(); }
+    // Keeps the logical sizes and the marks as many as the entries; new ones take the default.
+    void FitLogical();
     void Select(int entry);
 
     std::vector<int> colWidths_, rowHeights_;
+    // Along the axis: the logical size and the changed mark of each entry.
+    std::vector<Int32> logical_;
+    std::vector<char> changed_;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;
 
     enum class TDrag { None, Pressed, Sizing, Moving };

@@ -22,6 +22,7 @@
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Texts.h"
 #include "shell/Variable.h"
+#include "tests/common/DesignerDriver.h"
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -136,16 +137,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // A press, a move and a release of the left button on one widget.
-    // The mouse's places are fixed on the screen: a widget that moves meanwhile sees them move.
-    static void Drag(QWidget* w, QPoint from, QPoint to)
-    {
-        const QPoint start = w->mapToGlobal(from), end = w->mapToGlobal(to);
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        QTest::mouseMove(w, w->mapFromGlobal((start + end) / 2));
-        QTest::mouseMove(w, w->mapFromGlobal(end));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
-    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) { DesignerDriver::Drag(w, from, to); }
 
     // Chooses an "Add object" entry and drags its outline in a container; returns what was made.
     template <class T = TDynPanel>
@@ -182,19 +174,7 @@ protected:
     }
 
     // Types a value into a property row and commits it with Enter.
-    void Type(const char* rowName, const QString& text)
-    {
-        TObPanel* r = d->RowByName(QString::fromLatin1(rowName));
-        ASSERT_NE(r, nullptr) << rowName;
-        ASSERT_GT(r->GridRow, 0) << rowName << " is not shown";
-        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
-        d->PropertyPages->setCurrentIndex(r->Sheet);
-        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(1, r->GridRow).center());
-        ASSERT_TRUE(d->ValueEdit->isVisible()) << rowName;
-        d->ValueEdit->clear();
-        QTest::keyClicks(d->ValueEdit, text);
-        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
-    }
+    void Type(const char* rowName, const QString& text) { DesignerDriver::TypeRow(d, rowName, text); }
 
     // A key with the designer's window active.
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)

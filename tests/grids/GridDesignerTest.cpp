@@ -16,7 +16,7 @@
 #include "platform/Screen.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
-#include <QAbstractItemView>
+#include "tests/common/DesignerDriver.h"
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -66,15 +66,7 @@ protected:
         TScreen::ClearOverride();
     }
 
-    // A press, a move and a release of the left button on one widget.
-    static void Drag(QWidget* w, QPoint from, QPoint to)
-    {
-        const QPoint start = w->mapToGlobal(from), end = w->mapToGlobal(to);
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        QTest::mouseMove(w, w->mapFromGlobal((start + end) / 2));
-        QTest::mouseMove(w, w->mapFromGlobal(end));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
-    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) { DesignerDriver::Drag(w, from, to); }
 
     // "Add object", "Grids", "Enhanced Grid".
     void PickEnhancedGrid()
@@ -120,34 +112,9 @@ protected:
         return r && r->GridRow > 0 && d->PropertyGrids[size_t(r->Sheet)]->Objects(r->GridRow) == r;
     }
 
-    void Click(const char* name)
-    {
-        TObPanel* r = Row(name);
-        ASSERT_TRUE(Shown(name)) << name;
-        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
-        d->PropertyPages->setCurrentIndex(r->Sheet);
-        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(1, r->GridRow).center());
-    }
-
-    void Type(const char* name, const QString& text)
-    {
-        Click(name);
-        ASSERT_TRUE(d->ValueEdit->isVisible()) << name;
-        d->ValueEdit->clear();
-        QTest::keyClicks(d->ValueEdit, text);
-        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
-    }
-
-    void Choose(int index)
-    {
-        TObComboBox* box = d->OpenDropDown;
-        ASSERT_NE(box, nullptr);
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void Click(const char* name) { DesignerDriver::ClickRow(d, name); }
+    void Type(const char* name, const QString& text) { DesignerDriver::TypeRow(d, name, text); }
+    void Choose(int index) { DesignerDriver::ChooseItem(d, index); }
 
     QString Value(const char* name) const { return d->RowValueText(*Row(name)).trimmed(); }
 
@@ -244,6 +211,21 @@ TEST_F(GridDesigner, EnhancedGridIsPlacedFromTheMenuAndEditedThroughItsRows)
     // The Delete key leaves a cell in its grid.
     d->DeleteObject();
     EXPECT_EQ(g->Cell(1, 1), cell);
+
+    // A copied grid is pasted with its cells, under a name of its own.
+    QTest::mouseClick(g->Cell(2, 2), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(SelectedObject, g);
+    d->CopyObject();
+    form->Select();
+    d->PasteObject();
+    auto* pasted = dynamic_cast<TDynStrGrid*>(SelectedObject);
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, g);
+    EXPECT_EQ(pasted->Columns, 6);
+    EXPECT_EQ(pasted->Cell(0, 2)->BackColor, g->Cell(0, 2)->BackColor);
+    EXPECT_TRUE(pasted->Cell(8, 5)->isVisible());
+    EXPECT_EQ(pasted->Cell(8, 5)->Name, pasted->Name + QStringLiteral(" 5;8"));
+    EXPECT_NE(pasted->Name, g->Name);
 }
 
 TEST_F(GridDesigner, ColumnIsSizedMovedAndChosenThroughItsRulerWithTheMouse)
@@ -298,6 +280,18 @@ TEST_F(GridDesigner, ColumnIsSizedMovedAndChosenThroughItsRulerWithTheMouse)
     Drag(rows, QPoint(1, rowBoundary), QPoint(1, rowBoundary + 12));
     EXPECT_EQ(g->Cell(0, 3)->Height(), height0 + 12);
     EXPECT_EQ(g->Cell(1, 3)->Top(), g->Cell(0, 3)->Top() + height0 + 12 + rows->GridLineWidth);
+
+    // The form zoomed to 200 %: the rulers and the cells follow their logical sizes.
+    form->Select();
+    Click("Czoom");
+    Choose(8);
+    ASSERT_DOUBLE_EQ(ZoomFactor, 2.0);
+    EXPECT_EQ(ruler->Size(0), 2 * (width0 + 30));
+    EXPECT_EQ(g->Cell(3, 0)->Width(), 2 * (width0 + 30));
+    EXPECT_EQ(g->Cell(0, 0)->Height(), 2 * (height0 + 12));
+    EXPECT_EQ(g->Cell(1, 1)->Left() - g->Cell(1, 0)->Left(), ruler->Size(0) + 2);
+    EXPECT_EQ(ruler->Logical(0), width0 + 30);
+    EXPECT_EQ(ruler->Logical(1), width0);
 }
 
 TEST_F(GridDesigner, FormattedGridSavedAndOpenedAgainIsTheSameToTheByte)

@@ -64,6 +64,18 @@ protected:
         return g;
     }
 
+    // A grid of 3 columns 97, 55 and 121 wide and 2 rows 33 and 17 high (logical).
+    TDynStrGrid* MakeSized()
+    {
+        TDynStrGrid* g = Make(3, 2);
+        const Int32 widths[] = {97, 55, 121}, heights[] = {33, 17};
+        for (int c = 0; c < 3; ++c)
+            g->ColumnPanel(c)->Setpwidth(widths[c]);
+        for (int r = 0; r < 2; ++r)
+            g->RowPanel(r)->Setpheight(heights[r]);
+        return g;
+    }
+
     static Matrix Cells(const TDynStrGrid* g)
     {
         Matrix m(size_t(g->Rows), std::vector<TDynRichEdit*>(size_t(g->Columns)));
@@ -514,12 +526,7 @@ TEST_F(StrGrid, DraggedWidthsComeBackFromTheRecordAtAnyZoom)
 {
     for (const double zoom : {0.5, 0.75, 1.0, 1.5, 2.0}) {
         ZoomFactor = 1.0;
-        TDynStrGrid* g = Make(3, 2);
-        const std::vector<Int32> widths{97, 55, 121}, heights{33, 17};
-        for (int c = 0; c < 3; ++c)
-            g->ColumnPanel(c)->Setpwidth(widths[size_t(c)]);
-        for (int r = 0; r < 2; ++r)
-            g->RowPanel(r)->Setpheight(heights[size_t(r)]);
+        TDynStrGrid* g = MakeSized();
         ZoomFactor = zoom;
         g->ApplyZoom(zoom);
         g->UpdateLayout();
@@ -551,12 +558,7 @@ TEST_F(StrGrid, DraggedWidthsComeBackFromTheRecordAtAnyZoom)
 
 TEST_F(StrGrid, CellsPaintAtTheirLogicalPlacesWhateverZoomTheGridWasLaidOutAt)
 {
-    TDynStrGrid* g = Make(3, 2);
-    const std::vector<Int32> widths{97, 55, 121}, heights{33, 17};
-    for (int c = 0; c < 3; ++c)
-        g->ColumnPanel(c)->Setpwidth(widths[size_t(c)]);
-    for (int r = 0; r < 2; ++r)
-        g->RowPanel(r)->Setpheight(heights[size_t(r)]);
+    TDynStrGrid* g = MakeSized();
     g->Cell(1, 2)->SetColor(clRed);
     g->Cell(0, 0)->SetColor(clBlue);
     for (const double zoom : {1.5, 0.75, 1.0}) {
