@@ -3,6 +3,8 @@
 // through the same four steps in the same run. Prints the ratios against their targets:
 //   the grid's four steps      <= 1.5 x the plain objects' four steps
 //   the grid's four steps      <= one second
+// The steps are timed in the processor time of the program's thread, so that other programs busy
+// on the same machine do not count; the wall-clock times are printed as well.
 #include "grids/DynStrGrid.h"
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -21,15 +24,28 @@ constexpr int kRows = 200;
 
 struct Steps {
     double Create = 0, Layout = 0, Save = 0, Load = 0;
+    double Wall = 0;
     double Total() const { return Create + Layout + Save + Load; }
 };
 
-double Ms(QElapsedTimer& t)
+// Milliseconds of the thread's processor time.
+double CpuMs()
 {
-    const double ms = t.nsecsElapsed() / 1e6;
-    t.restart();
-    return ms;
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
+
+// The processor time since the last lap.
+struct Lap {
+    double at = CpuMs();
+    double operator()()
+    {
+        const double now = CpuMs(), ms = now - at;
+        at = now;
+        return ms;
+    }
+};
 
 // Loads one list entry into a fresh container as a file is read: with the loading flag set.
 TComponent* ReadBack(TMemoryStream& s, TDynRichEdit* into)
@@ -55,23 +71,27 @@ Steps Time(QWidget& window, Make make, LayOut layOut)
     DrawRect = TDrawRect{0, 0, 0, 0, 0, 0, 800, 600};
     TDynRichEdit holder(nullptr, &window);
     TDynRichEdit target(nullptr, &window);
-    QElapsedTimer t;
-    t.start();
+    QElapsedTimer wall;
+    wall.start();
+    Lap t;
     TDynPanel* made = make(holder);
-    st.Create = Ms(t);
+    st.Create = t();
     layOut(made);
-    st.Layout = Ms(t);
+    st.Layout = t();
     TMemoryStream s;
     TObjectList writer;
     writer.WriteEntry(s, made);
-    st.Save = Ms(t);
+    st.Save = t();
     auto* copy = dynamic_cast<TDynPanel*>(ReadBack(s, &target));
     if (!copy || copy->Children->Count() != kColumns * kRows) {
         std::fprintf(stderr, "the %d objects did not load\n", kColumns * kRows);
         std::exit(1);
     }
     layOut(copy);
-    st.Load = Ms(t);
+    st.Load = t();
+    st.Wall = wall.nsecsElapsed() / 1e6;
+    // What the event loop would have done meanwhile, before everything goes (not measured).
+    QCoreApplication::sendPostedEvents();
     return st;
 }
 
@@ -121,8 +141,8 @@ const char* Verdict(double ratio, double target)
 
 void Print(const char* what, const Steps& s)
 {
-    std::printf("%-28s create %7.1f  layout %7.1f  save %7.1f  load %7.1f  total %7.1f ms\n", what, s.Create,
-                s.Layout, s.Save, s.Load, s.Total());
+    std::printf("%-24s create %6.1f  layout %6.1f  save %6.1f  load %6.1f  total %6.1f ms (wall %6.1f)\n", what,
+                s.Create, s.Layout, s.Save, s.Load, s.Total(), s.Wall);
 }
 } // namespace
 
