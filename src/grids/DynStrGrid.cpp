@@ -13,7 +13,6 @@
 #include "shell/Texts.h"
 #include "shell/Variable.h"
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -533,11 +532,7 @@ void TDynStrGrid::ScaleToSize(int width, int height)
         for (int i = 0; i < ruler->Count(); ++i)
             if (ruler->Size(i) > 0)
                 ruler->SetSize(i, std::max(1, RoundHalfEven(ruler->Size(i) * f)));
-        for (int i = 0; i < ruler->Count(); ++i)
-            if (ruler->Size(i) != RoundHalfEven(ruler->Logical(i) * ZoomFactor)) {
-                ruler->SetLogical(i, RoundHalfEven(ruler->Size(i) / ZoomFactor));
-                ruler->SetChanged(i, true);
-            }
+        ruler->TakePixelSizes();
     };
     scale(ColumnRuler, width - in.Left - in.Right - 2 * gap);
     if (KindInfo.Code == kcGrid)
@@ -629,17 +624,6 @@ void TDynStrGrid::PaintTo(TCanvas& canvas)
 
 // ---- passing properties down ----
 
-namespace {
-void ForDeep(TDynPanel* object, const std::function<void(TDynPanel*)>& f)
-{
-    if (!object)
-        return;
-    f(object);
-    for (int i = 0; i < object->Children->Count(); ++i)
-        ForDeep(object->Children->Panel(i), f);
-}
-} // namespace
-
 void TDynStrGrid::SetBorderColor(TColor color)
 {
     if (color == NoColorChange)
@@ -656,7 +640,7 @@ void TDynStrGrid::SetReadOnly(bool value)
     ReadOnly = value;
     for (TComponent* c : Children->All())
         if (auto* cell = dynamic_cast<TDynPanel*>(c))
-            ForDeep(cell, [value](TDynPanel* o) { o->SetReadOnly(value); });
+            ForObjectAndInside(cell, [value](TDynPanel* o) { o->SetReadOnly(value); });
 }
 
 void TDynStrGrid::SetObjectFont(const TFont& font)
@@ -664,7 +648,7 @@ void TDynStrGrid::SetObjectFont(const TFont& font)
     TDynRichEdit::SetObjectFont(font);
     for (TComponent* c : Children->All())
         if (auto* cell = dynamic_cast<TDynPanel*>(c)) {
-            ForDeep(cell, [&font](TDynPanel* o) { o->SetObjectFont(font); });
+            ForObjectAndInside(cell, [&font](TDynPanel* o) { o->SetObjectFont(font); });
             cell->Repaint();
         }
 }
@@ -927,9 +911,17 @@ void TDynStrGrid::MoveRow(int from, int to)
 
 // ---- record ----
 
-bool TDynStrGrid::CountsReadable(Int32 columns, Int32 rows)
+std::pair<Int32, Int32> TDynStrGrid::ReadCounts(TMemoryStream& s)
 {
-    return columns >= 1 && columns <= MaxStoredCount && rows >= 1 && rows <= MaxStoredCount;
+    const qint64 at = s.Position();
+    const Int32 columns = s.ReadInt32();
+    const Int32 rows = s.ReadInt32();
+    // The cells are made before their records are read: the stream must be able to hold them.
+    if (columns < 1 || columns > MaxStoredCount || rows < 1 || rows > MaxStoredCount
+        || qint64(columns) * rows * MinCellRecord > s.Remaining())
+        throw EStreamError("a grid of " + std::to_string(columns) + " columns and " + std::to_string(rows)
+                           + " rows at position " + std::to_string(at));
+    return {columns, rows};
 }
 
 void TDynStrGrid::TakeCounts(Int32 columns, Int32 rows)
@@ -1039,17 +1031,7 @@ TKindEntry GridEntry()
 {
     TKindEntry e;
     e.Code = kcGrid;
-    e.ReadLeading = [](TMemoryStream& s) -> std::any {
-        const qint64 at = s.Position();
-        const Int32 columns = s.ReadInt32();
-        const Int32 rows = s.ReadInt32();
-        // The cells are made before their records are read: the stream must be able to hold them.
-        if (!TDynStrGrid::CountsReadable(columns, rows)
-            || qint64(columns) * rows * MinCellRecord > s.Remaining())
-            throw EStreamError("a grid of " + std::to_string(columns) + " columns and " + std::to_string(rows)
-                               + " rows at position " + std::to_string(at));
-        return std::pair<Int32, Int32>(columns, rows);
-    };
+    e.ReadLeading = [](TMemoryStream& s) -> std::any { return TDynStrGrid::ReadCounts(s); };
     e.Create = [](TComponent* owner, QWidget* parent, const std::any& leading) -> TComponent* {
         const auto [columns, rows] = std::any_cast<std::pair<Int32, Int32>>(leading);
         return new TDynStrGrid(owner, parent, kcGrid, rows, columns);

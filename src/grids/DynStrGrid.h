@@ -6,10 +6,12 @@
 // The report table (kind 15) is a string grid too and overrides the virtual operations below.
 #include "objects/DynRichEdit.h"
 #include <memory>
+#include <utility>
 
 class TTabelle;
 class TRoWColPanel;
 class TObjectList;
+class TMemoryStream;
 
 class TDynStrGrid : public TDynRichEdit {
     Q_OBJECT
@@ -111,8 +113,9 @@ public:
     // The complete routines: the column and row count, the record body, CloseRecord.
     void SaveEntry();
     void LoadEntry(Int32 columns, Int32 rows);
-    // The counts a record may hold (what the rulers keep sizes for).
-    static bool CountsReadable(Int32 columns, Int32 rows);
+    // The leading column and row count of a record; EStreamError for counts no grid has or that the
+    // rest of the stream cannot hold cells for.
+    static std::pair<Int32, Int32> ReadCounts(TMemoryStream& stream);
 
 protected:
     // For a kind that builds on the grid: everything but the parts, which it makes with BuildGrid

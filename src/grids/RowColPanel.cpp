@@ -7,17 +7,16 @@
 #include "platform/db/DataSet.h"
 #include <functional>
 
-namespace {
-// Runs f on an object and every object inside it.
-void ForDeep(TDynPanel* object, const std::function<void(TDynPanel*)>& f)
+void ForObjectAndInside(TDynPanel* object, const std::function<void(TDynPanel*)>& f)
 {
     if (!object)
         return;
     f(object);
     for (int i = 0; i < object->Children->Count(); ++i)
-        ForDeep(object->Children->Panel(i), f);
+        ForObjectAndInside(object->Children->Panel(i), f);
 }
 
+namespace {
 // The calendar period of a date level holds both dates.
 bool SamePeriod(TDateTime a, TDateTime b, int level)
 {
@@ -221,7 +220,7 @@ void TRoWColPanel::SetContentAlignment(Int32 vertical, Int32 horizontal)
 {
     TDynPanel::SetContentAlignment(vertical, horizontal);
     for (TDynRichEdit* cell : Cells)
-        ForDeep(cell, [&](TDynPanel* o) { o->SetContentAlignment(vertical, horizontal); });
+        ForObjectAndInside(cell, [&](TDynPanel* o) { o->SetContentAlignment(vertical, horizontal); });
 }
 
 void TRoWColPanel::SetFillStyle(int brushStyle, bool hatched)
@@ -255,14 +254,14 @@ void TRoWColPanel::SetReadOnly(bool value)
 {
     TDynPanel::SetReadOnly(value);
     for (TDynRichEdit* cell : Cells)
-        ForDeep(cell, [value](TDynPanel* o) { o->SetReadOnly(value); });
+        ForObjectAndInside(cell, [value](TDynPanel* o) { o->SetReadOnly(value); });
 }
 
 void TRoWColPanel::SetObjectFont(const TFont& font)
 {
     TDynPanel::SetObjectFont(font);
     for (TDynRichEdit* cell : Cells) {
-        ForDeep(cell, [&font](TDynPanel* o) { o->SetObjectFont(font); });
+        ForObjectAndInside(cell, [&font](TDynPanel* o) { o->SetObjectFont(font); });
         cell->Repaint();
     }
 }

@@ -5,11 +5,15 @@
 // group-break settings and remembers the last value it saw, for the group-break test.
 #include "objects/DYNPanel.h"
 #include "shell/Variable.h"
+#include <functional>
 #include <optional>
 #include <vector>
 
 class TDynRichEdit;
 class TDynStrGrid;
+
+// Runs f on an object and on every object inside it, at every depth.
+void ForObjectAndInside(TDynPanel* object, const std::function<void(TDynPanel*)>& f);
 
 class TRoWColPanel : public TDynPanel {
     Q_OBJECT

@@ -238,10 +238,8 @@ void TTabelle::ClearChanged()
     std::fill(changed_.begin(), changed_.end(), 0);
 }
 
-void TTabelle::SizesChanged(bool byMouse)
+void TTabelle::TakePixelSizes()
 {
-    if (!Ready || !Grid)
-        return;
     for (int i = 0; i < Count(); ++i) {
         if (Size(i) == RoundHalfEven(Logical(i) * ZoomFactor))
             continue;
@@ -249,6 +247,13 @@ void TTabelle::SizesChanged(bool byMouse)
         SetChanged(i, true);
         (Orientation == 0 ? LastChangedCol : LastChangedRow) = i;
     }
+}
+
+void TTabelle::SizesChanged(bool byMouse)
+{
+    if (!Ready || !Grid)
+        return;
+    TakePixelSizes();
     Grid->ResizeFromRuler = true;
     Grid->UpdateLayout();
     Grid->ResizeFromRuler = false;

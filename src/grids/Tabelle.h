@@ -86,9 +86,11 @@ public:
     void Zoom(double factor);
     void ClearChanged();
 
-    // The size-change handling: every entry whose pixel size differs from [logical x zoom] takes
-    // [pixels / zoom] as its logical size and is marked changed; then the grid lays itself out.
-    // A change made with the mouse also sets JustDragged.
+    // Every entry whose pixel size differs from [logical x zoom] takes [pixels / zoom] as its
+    // logical size and is marked changed.
+    void TakePixelSizes();
+    // The size-change handling: TakePixelSizes, then the grid lays itself out. A change made with
+    // the mouse also sets JustDragged.
     void SizesChanged(bool byMouse);
 
 protected:

@@ -16,7 +16,7 @@
 #include "platform/Screen.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
-#include "tests/common/DesignerDriver.h"
+#include "tests/common/DesignerFixture.h"
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
@@ -29,63 +29,12 @@
 
 namespace {
 
-class GridDesigner : public testing::Test {
+class GridDesigner : public DesignerFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        work = dir.path() + '/';
-        InitVariables(dir.path());
-        FillTextDefaults();
-        TScreen::Override(96, 1280, 1024);
-        TPrinter::Get().Reset();
-        ScriptedDialogs()->Reset();
-        InstallDesignerFactory();
-        window = std::make_unique<QWidget>();
-        window->resize(1200, 900);
-        host = std::make_unique<TOstrevoReportGenerator>(nullptr, window.get());
-        host->setProperty("kivoWorkDir", work);
-        WorkDir = work;
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        d = TheDesigner;
-        ASSERT_NE(d, nullptr);
-        d->BackupFileName = work + QStringLiteral("tmpBackUp.~~KVR");
-        menu = d->Menu;
-        form = d->Project ? d->Project->Form(0) : nullptr;
-        ASSERT_NE(form, nullptr);
-    }
-    void TearDown() override
-    {
-        QWidget* popup = nullptr;
-        while ((popup = QApplication::activePopupWidget()))
-            popup->close();
-        host.reset();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TScreen::ClearOverride();
-    }
-
-    static void Drag(QWidget* w, QPoint from, QPoint to) { DesignerDriver::Drag(w, from, to); }
-
-    // "Add object", "Grids", "Enhanced Grid".
-    void PickEnhancedGrid()
-    {
-        QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
-        QMenu* popup = menu->AddCaption->Popup;
-        ASSERT_TRUE(popup->isVisible());
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(menu->GridsMenu->menuAction()).center());
-        QTRY_VERIFY(menu->GridsMenu->isVisible());
-        QAction* item = menu->KindItems.at(pkEnhancedGrid);
-        ASSERT_TRUE(item->isEnabled());
-        QTest::mouseClick(menu->GridsMenu, Qt::LeftButton, {}, menu->GridsMenu->actionGeometry(item).center());
-        QCoreApplication::processEvents();
-    }
-
     // The grid placed by dragging its outline on the form.
     TDynStrGrid* PlaceGrid(QPoint from, QPoint to)
     {
-        PickEnhancedGrid();
+        Pick(menu->AddCaption, menu->KindItems.at(pkEnhancedGrid), menu->GridsMenu);
         EXPECT_EQ(PendingKind, pkEnhancedGrid);
         Drag(form, from, to);
         for (TComponent* c : form->Children->All())
@@ -113,7 +62,6 @@ protected:
     }
 
     void Click(const char* name) { DesignerDriver::ClickRow(d, name); }
-    void Type(const char* name, const QString& text) { DesignerDriver::TypeRow(d, name, text); }
     void Choose(int index) { DesignerDriver::ChooseItem(d, index); }
 
     QString Value(const char* name) const { return d->RowValueText(*Row(name)).trimmed(); }
@@ -125,14 +73,6 @@ protected:
             out.push_back(g->Cell(r, c));
         return out;
     }
-
-    QTemporaryDir dir;
-    QString work;
-    std::unique_ptr<QWidget> window;
-    std::unique_ptr<TOstrevoReportGenerator> host;
-    TObjectgenerator* d = nullptr;
-    TPanelMenu* menu = nullptr;
-    TDynDBForm* form = nullptr;
 };
 
 TEST_F(GridDesigner, EnhancedGridIsPlacedFromTheMenuAndEditedThroughItsRows)
@@ -310,10 +250,7 @@ TEST_F(GridDesigner, FormattedGridSavedAndOpenedAgainIsTheSameToTheByte)
 
     const QString first = work + QStringLiteral("grid.KvR");
     ScriptedDialogs()->QueueText(first);
-    QTest::mouseClick(menu->FileCaption, Qt::LeftButton);
-    QMenu* popup = menu->FileCaption->Popup;
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(menu->SaveAsItem).center());
-    QCoreApplication::processEvents();
+    Pick(menu->FileCaption, menu->SaveAsItem);
     QFile file(first);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
@@ -346,10 +283,7 @@ TEST_F(GridDesigner, FormattedGridSavedAndOpenedAgainIsTheSameToTheByte)
     EXPECT_EQ(copy->Cell(2, 1)->Left(), copy->Cell(2, 0)->Left() + copy->ColumnRuler->Size(0) + 1);
 
     // Saved again under its name, the file is what it was.
-    QTest::mouseClick(menu->FileCaption, Qt::LeftButton);
-    popup = menu->FileCaption->Popup;
-    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(menu->SaveItem).center());
-    QCoreApplication::processEvents();
+    Pick(menu->FileCaption, menu->SaveItem);
     QFile again(first);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), saved);

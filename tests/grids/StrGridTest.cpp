@@ -14,6 +14,7 @@
 #include "shell/Variable.h"
 #include <QFile>
 #include <QPointer>
+#include <QTest>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -172,6 +173,34 @@ TEST_F(StrGrid, NewGridSharesItsOutlineAmongItsCells)
     EXPECT_FALSE(g->RowPanel(0)->IsShown());
     g->RowPanel(0)->ToggleVisible();
     EXPECT_EQ(g->Cell(1, 1)->geometry().top(), 4 + 21);
+}
+
+TEST_F(StrGrid, NewOutlineIsSharedAmongTheColumnsAndRows)
+{
+    // Typed sizes, and the outline dragged with the mouse: the lines keep their width, the
+    // columns (rows) share the rest in their proportions.
+    TDynStrGrid* g = MakeSized(); // 97, 55, 121 by 33, 17
+    auto widths = [g] {
+        return std::vector<Int32>{g->ColumnRuler->Logical(0), g->ColumnRuler->Logical(1), g->ColumnRuler->Logical(2)};
+    };
+    g->Setpwidth(8 + 2 + 548);
+    EXPECT_EQ(widths(), (std::vector<Int32>{195, 110, 243}));
+    EXPECT_EQ(g->pwidth, 558);
+    g->Setpheight(8 + 1 + 25);
+    EXPECT_EQ(g->RowRuler->Logical(0), 16);
+    EXPECT_EQ(g->RowRuler->Logical(1), 8);
+    EXPECT_EQ(g->pheight, 8 + 1 + 16 + 8);
+
+    SnapToGrid = false;
+    g->Select();
+    const int width = g->Width();
+    QTest::mousePress(g, Qt::LeftButton, {}, QPoint(width - 2, 10));
+    QTest::mouseMove(g, QPoint(width - 2 - 137, 10));
+    QTest::mouseRelease(g, Qt::LeftButton, {}, QPoint(width - 2 - 137, 10));
+    EXPECT_EQ(widths(), (std::vector<Int32>{146, 82, 182}));
+    EXPECT_EQ(g->Width(), 8 + 2 + 146 + 82 + 182);
+    EXPECT_EQ(g->RowRuler->Logical(0), 16);
+    EXPECT_EQ(g->Cell(1, 2)->Width(), 182);
 }
 
 // ---- counts ----
