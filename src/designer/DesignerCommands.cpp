@@ -7,6 +7,8 @@
 #include "designer/Objectgenerator.h"
 #include "designer/PanelMenu.h"
 #include "grids/DynEdit.h"
+#include "grids/DynStrGrid.h"
+#include "grids/RowColPanel.h"
 #include "objects/BilderListe.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
@@ -57,9 +59,18 @@ TDynPanel* MakeKindObject(int kind, TComponent* owner, TDynMultiPanel* container
         return new TDynDBSum(owner, container, nullptr, sfPageCounter);
     case pkBarcode:
         return new TDynBarCode(owner, container);
+    case pkEnhancedGrid:
+        return new TDynStrGrid(owner, container, kcGrid, 9, 5);
     default:
         return nullptr;
     }
+}
+
+// A cell of a grid: it lives and goes with its grid.
+bool IsGridCell(const TDynPanel* object)
+{
+    const auto* cell = dynamic_cast<const TDynMultiPanel*>(object);
+    return cell && cell->IsGridCell;
 }
 
 bool IsHeaderOrFooter(const TDynPanel* object)
@@ -111,6 +122,7 @@ bool TObjectgenerator::CanCreateKind(int kind)
     case pkDatafield:
     case pkPagecounter:
     case pkBarcode:
+    case pkEnhancedGrid:
         return true;
     default:
         return false;
@@ -327,7 +339,7 @@ void TObjectgenerator::CopyObject()
 void TObjectgenerator::CutObject()
 {
     TDynPanel* object = SelectedObject;
-    if (!object || object == this || !object->KindInfo.CanCopy)
+    if (!object || object == this || !object->KindInfo.CanCopy || IsGridCell(object))
         return;
     HideAllHandles();
     CopyObject();
@@ -468,8 +480,16 @@ void TObjectgenerator::DeleteObject()
     TDynPanel* object = SelectedObject;
     if (!Project || !object || object == this || object == Project || AllLocked)
         return;
-    if (IsHeaderOrFooter(object))
+    if (IsHeaderOrFooter(object) || IsGridCell(object))
         return;
+    // A column or row of a grid is deleted from its grid.
+    if (auto* line = dynamic_cast<TRoWColPanel*>(object)) {
+        HideAllHandles();
+        line->DeleteLine();
+        Modified = true;
+        FillObjectCombo();
+        return;
+    }
     if (TDynPanel* c = object->ContainerObject()) {
         const Int32 code = c->KindInfo.Code;
         if (code == kcPrintZeile || code == kcDBEtikett)

@@ -251,6 +251,7 @@ public:
     bool PlaceBesideRulers(TDynForm* form) override;
     void ShowMousePosition(int x, int y) override;
     void AidDestroyed(QWidget* aid) override;
+    void RefreshObjectList() override { FillObjectCombo(); }
 
 private:
     QPoint dragStart_;

@@ -15,6 +15,9 @@
 #include "designer/PositionImage.h"
 #include "designer/PropertyTable.h"
 #include "designer/SumFieldRows.h"
+#include "grids/DynStrGrid.h"
+#include "grids/RowColPanel.h"
+#include "grids/Tabelle.h"
 #include "objects/BilderListe.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
@@ -34,6 +37,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 
 using namespace Prop;
 
@@ -363,6 +367,123 @@ TField* CurrentField(TDynPanel* o, TField* item, const QString& name)
     return ds->FindField(name);
 }
 
+// ---- the rows of the string grid, its column and row panels and its cells ----
+
+// The grid of a grid or of one of its column and row panels.
+TDynStrGrid* GridOf(TDynPanel* o)
+{
+    if (auto* grid = dynamic_cast<TDynStrGrid*>(o))
+        return grid;
+    if (auto* panel = dynamic_cast<TRoWColPanel*>(o))
+        return panel->Grid();
+    return nullptr;
+}
+
+// The object as a cell of a string grid, or nil.
+TDynRichEdit* GridCellOf(TDynPanel* o)
+{
+    auto* cell = dynamic_cast<TDynRichEdit*>(o);
+    return cell && cell->IsGridCell && dynamic_cast<TDynStrGrid*>(cell->Host) ? cell : nullptr;
+}
+
+// The value of a grid row; nullopt for every other row. Lengths set number.
+std::optional<QString> GridRowValue(int index, TDynPanel* o, bool& number)
+{
+    TDynStrGrid* grid = GridOf(o);
+    TDynRichEdit* cell = GridCellOf(o);
+    switch (index) {
+    case CColumns:
+    case CRows:
+        if (!grid)
+            return std::nullopt;
+        number = true;
+        return QString::number(index == CColumns ? grid->Columns : grid->Rows);
+    case CRowLinewidth:
+    case CColLinewidth:
+        if (!grid)
+            return QString();
+        number = true;
+        return LengthText((index == CRowLinewidth ? grid->RowRuler : grid->ColumnRuler)->pGridLinewidth);
+    case CCelle: return cell ? BoolText(!cell->WidthChanged) : QString();
+    default: return std::nullopt;
+    }
+}
+
+// A click on a grid row; false for every other row.
+bool GridRowClick(int index, TDynPanel* o)
+{
+    auto* panel = dynamic_cast<TRoWColPanel*>(o);
+    switch (index) {
+    case CselIns:
+        if (TDynStrGrid* grid = panel ? panel->Grid() : nullptr)
+            grid->InsertRowOrCol();
+        return true;
+    case Cseldel:
+        if (panel)
+            panel->DeleteLine();
+        return true;
+    case CCelle:
+        // A cell fixed in its cell takes its column's width; a loose one keeps its own.
+        if (TDynRichEdit* cell = GridCellOf(o)) {
+            cell->WidthChanged = !cell->WidthChanged;
+            cell->Host->UpdateLayout();
+            cell->UpdateLayout();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A typed value of a grid row (p in logical pixels); false for every other row.
+bool GridRowCommit(int index, TDynPanel* o, Int32 p)
+{
+    switch (index) {
+    case CRowLinewidth:
+    case CColLinewidth:
+        if (TDynStrGrid* grid = GridOf(o))
+            index == CRowLinewidth ? grid->SetRowLineWidth(p) : grid->SetColLineWidth(p);
+        return true;
+    case CwidthEdit:
+        // A cell given a width keeps it.
+        if (TDynRichEdit* cell = GridCellOf(o)) {
+            if (p >= 1 && !cell->Locked()) {
+                cell->pwidth = p;
+                cell->WidthChanged = true;
+                cell->Host->UpdateLayout();
+            }
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The items of Choose row and Choose column: the grid's row (column) panels by name.
+bool FillGridDropDown(int index, TDynPanel* o, TObComboBox& box)
+{
+    if (index != CRowsel && index != CColsel)
+        return false;
+    if (TDynStrGrid* grid = GridOf(o)) {
+        const bool rows = index == CRowsel;
+        for (int i = 0; i < (rows ? grid->Rows : grid->Columns); ++i)
+            if (TRoWColPanel* panel = rows ? grid->RowPanel(i) : grid->ColumnPanel(i))
+                box.AddItem(panel->Name, panel);
+    }
+    return true;
+}
+
+// A choice in Choose row or Choose column: that row (column) is selected.
+bool ChooseGridLine(int index, TDynPanel* o, int item)
+{
+    if (index != CRowsel && index != CColsel)
+        return false;
+    if (TDynStrGrid* grid = dynamic_cast<TDynStrGrid*>(o); grid && item >= 0)
+        index == CRowsel ? grid->SelectRow(item) : grid->SelectCol(item);
+    return true;
+}
+
 } // namespace
 
 // ---- building and freeing the rows ----
@@ -589,6 +710,8 @@ QString TObjectgenerator::RowRawValue(const TObPanel& row, bool& number) const
         number = true;
         return QString::number(RoundHalfEven(value));
     };
+    if (const std::optional<QString> value = GridRowValue(row.Index, o, number))
+        return *value;
     switch (row.Index) {
     case CSeriendruck:
         if (TDynDBForm* f = DBFormOf(o))
@@ -818,6 +941,11 @@ void TObjectgenerator::ClickRow(TObPanel& r)
 void TObjectgenerator::RunClickAction(TObPanel& r, TDynPanel* o)
 {
     TDialogs& dialogs = TDialogs::Get();
+    if (GridRowClick(r.Index, o)) {
+        Modified = true;
+        PlaceHandles();
+        return;
+    }
     bool acted = true;
     switch (r.Index) {
     case CSeriendruck:
@@ -970,6 +1098,10 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
             box.AddItem(s);
     };
     int shown = -1;
+    if (FillGridDropDown(index, o, box)) {
+        box.setCurrentIndex(shown);
+        return;
+    }
     switch (index) {
     case CPicture: {
         box.AddItem(Texts(73));
@@ -1085,6 +1217,8 @@ void TObjectgenerator::DropDownChanged(TObComboBox* box)
         Modified = true;
     const int i = box->currentIndex();
     TDynPanel* o = SelectedObject;
+    if (ChooseGridLine(box->Row->Index, o, i))
+        return;
     switch (box->Row->Index) {
     case CDataSource: BindDataSourceRow(i); return;
     case CDataField: BindFieldRow(i); break;
@@ -1251,6 +1385,12 @@ void TObjectgenerator::CommitValue(const QString& text)
     auto* graphic = dynamic_cast<TDynGraphik*>(o);
     auto* richEdit = dynamic_cast<TDynRichEdit*>(o);
     TDYNProject* project = dynamic_cast<TDYNProject*>(o);
+    if (GridRowCommit(r->Index, o, p)) {
+        Modified = true;
+        RefreshValues();
+        PlaceHandles();
+        return;
+    }
     switch (r->Index) {
     case CWorkDir:
         if (project && DirectoryExists(text)) {

@@ -34,6 +34,8 @@ public:
     // A ruler, help-line guide or help line is going with the page it lies on: the designer
     // forgets it.
     virtual void AidDestroyed(QWidget* aid) {}
+    // The list of objects the designer offers changed (a grid renamed its cells).
+    virtual void RefreshObjectList() {}
 };
 
 TDesignerLink* Designer();

@@ -42,6 +42,8 @@ public:
     Int32 HandleCode = 0; // 1 end point, 2 whole shape, 3 width, 4 height, 5 radius
     // Set for a rich-text object built as a cell of a string grid.
     bool IsGridCell = false;
+    // A cell's column, row and index in its grid's cells, renewed by the grid; -1 for none.
+    Int32 CellColumn = -1, CellRow = -1, CellIndex = -1;
 
     // The designer's creation of the pending kind, called when a placement ends with the
     // container and the rubber rectangle (normalized unless a line is placed). The designer

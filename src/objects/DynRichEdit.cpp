@@ -426,6 +426,10 @@ void TDynRichEdit::EndDragSize()
     if (TDynPanel* c = ContainerObject())
         c->Repaint();
     UpdateLayout();
+    // A grid lays its cells out again: a cell wider than its column lies over its neighbours.
+    if (IsGridCell)
+        if (TDynPanel* grid = ContainerObject(); grid && grid == Host)
+            grid->UpdateLayout();
     if (RichText && RichText->isVisible())
         PaintTo(Background->Canvas());
     Repaint();

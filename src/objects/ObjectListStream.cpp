@@ -159,7 +159,17 @@ void TObjectList::LoadFromStream(TMemoryStream& stream)
     StoredCount = n;
     for (int i = 0; i < n; ++i) {
         TComponent* reuse = i < Count() ? Items(i) : nullptr;
-        AddLoaded(ReadEntry(stream, reuse));
+        TComponent* loaded = ReadEntry(stream, reuse);
+        // An object loaded again in its place stays there as the list's own, as AddLoaded would
+        // leave it, without searching the list for it (a grid's thousands of cells).
+        const TKindEntry* entry = loaded ? TKindRegistry::Get().Find(CodeOf(loaded)) : nullptr;
+        if (loaded && loaded == reuse && entry && entry->Adding == TAddRule::Add) {
+            if (auto* panel = dynamic_cast<TNullPanel*>(loaded))
+                panel->OwnerList = this;
+            LastAdded = nullptr;
+            continue;
+        }
+        AddLoaded(loaded);
     }
 }
 

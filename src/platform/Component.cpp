@@ -1,5 +1,6 @@
 #include "platform/Component.h"
 #include <algorithm>
+#include <iterator>
 
 TComponent::TComponent(TComponent* owner)
 {
@@ -27,8 +28,12 @@ void TComponent::SetOwner(TComponent* owner)
     if (owner_ == owner)
         return;
     if (owner_) {
+        // A component is listed once; components mostly go in the reverse order of their coming,
+        // so the search starts at the end.
         auto& list = owner_->components_;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        const auto it = std::find(list.rbegin(), list.rend(), this);
+        if (it != list.rend())
+            list.erase(std::next(it).base());
     }
     owner_ = owner;
     if (owner_)

@@ -6,6 +6,8 @@
 #include "data/CloneTable.h"
 #include "programs/DataSample.h"
 #include "grids/DynEdit.h"
+#include "grids/DynStrGrid.h"
+#include "grids/RowColPanel.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/DynMultiPanel.h"
@@ -223,7 +225,48 @@ bool WriteFirstSample(const QString& dir, QString& file, QString& error)
     file = QDir(dir).filePath(QStringLiteral("Sample1.KvR"));
     return project.SaveProject(file);
 }
-// The second sample: labels in every alignment, each shape with line styles and fills, edit fields.
+// A formatted grid: a framed title row in bold on blue-grey, striped rows, a wider first column,
+// texts in every cell and the figures set to the right.
+void AddSampleGrid(TDynDBForm* form, const TRect& r)
+{
+    DrawRect = TDrawRect{0, 0, 0, 0, r.Left, r.Top, r.Right, r.Bottom};
+    CurrentForm = form;
+    const QStringList rows[] = {
+        {QStringLiteral("Region"), QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3")},
+        {QStringLiteral("North"), QStringLiteral("1 240"), QStringLiteral("1 310"), QStringLiteral("1 415")},
+        {QStringLiteral("East"), QStringLiteral("980"), QStringLiteral("1 020"), QStringLiteral("1 105")},
+        {QStringLiteral("South"), QStringLiteral("1 530"), QStringLiteral("1 480"), QStringLiteral("1 610")},
+        {QStringLiteral("West"), QStringLiteral("870"), QStringLiteral("905"), QStringLiteral("960")},
+    };
+    auto* grid = new TDynStrGrid(form, form, kcGrid, 5, 4);
+    form->Children->Add(grid);
+    grid->show();
+    grid->ColumnPanel(0)->Setpwidth(160);
+    for (int c = 1; c < 4; ++c)
+        grid->ColumnPanel(c)->Setpwidth(100);
+    for (int row = 0; row < 5; ++row) {
+        grid->RowPanel(row)->Setpheight(28);
+        for (int c = 0; c < 4; ++c) {
+            TDynRichEdit* cell = grid->Cell(row, c);
+            const QString text = rows[row][c].toHtmlEscaped();
+            const QString align = c > 0 ? QStringLiteral(" align=\"right\"") : QString();
+            cell->EnsureRichText()->setHtml(row == 0 ? QStringLiteral("<p%1><b>%2</b></p>").arg(align, text)
+                                                     : QStringLiteral("<p%1>%2</p>").arg(align, text));
+            cell->LayoutLines();
+        }
+    }
+    TRoWColPanel* title = grid->RowPanel(0);
+    title->SetColor(RGBColor(200, 210, 230));
+    title->SetBorderWidth(1);
+    title->SetBorderSides(4);
+    for (int row : {2, 4})
+        grid->RowPanel(row)->SetColor(RGBColor(240, 244, 250));
+    grid->SetBorderColor(RGBColor(60, 70, 110));
+    grid->UpdateLayout();
+}
+
+// The second sample: labels in every alignment, each shape with line styles and fills, edit fields,
+// and on its second page a formatted grid.
 bool WriteContentSample(const QString& dir, QString& file, QString& error)
 {
     QWidget host;
@@ -269,6 +312,10 @@ bool WriteContentSample(const QString& dir, QString& file, QString& error)
         edit->show();
     }
     form->UpdateLayout();
+    // A second page with a formatted grid.
+    TDynDBForm* gridForm = StartForm(project);
+    AddSampleGrid(gridForm, TRect(60, 80, 560, 240));
+    gridForm->UpdateLayout();
     file = QDir(dir).filePath(QStringLiteral("Sample2.KvR"));
     if (!project.SaveProject(file)) {
         error = QStringLiteral("%1: cannot be written").arg(file);

@@ -3,6 +3,7 @@
 // on a screen of 1280 x 1024 at 96 pixels per inch, without a printer, with the program's
 // directory (and so the configuration file) in a temporary directory.
 #include "designer/Objectgenerator.h"
+#include "designer/PanelMenu.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "platform/Printer.h"
@@ -10,8 +11,11 @@
 #include "platform/db/Session.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
+#include "tests/common/DesignerDriver.h"
 #include <QApplication>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -55,10 +59,54 @@ protected:
         return d;
     }
 
+    // StartDesigner with every file the designer writes in the temporary directory; then Attach.
+    void StartDesignerInWork()
+    {
+        StartDesigner();
+        host->setProperty("kivoWorkDir", work);
+        WorkDir = work;
+        Attach();
+    }
+
+    // Takes the designer the host made (again after a new start): d, menu and form.
+    void Attach()
+    {
+        d = TheDesigner;
+        ASSERT_NE(d, nullptr);
+        d->BackupFileName = work + QStringLiteral("tmpBackUp.~~KVR");
+        ASSERT_NE(d->Menu, nullptr);
+        ASSERT_NE(d->ToolBar, nullptr);
+        menu = d->Menu;
+        form = d->Project ? d->Project->Form(0) : nullptr;
+        ASSERT_NE(form, nullptr);
+    }
+
+    // Opens a caption's popup with the mouse and clicks the entry (inside a submenu when given).
+    void Pick(TMenuCaption* caption, QAction* item, QMenu* sub = nullptr)
+    {
+        ASSERT_TRUE(caption->isEnabled() && caption->isVisible()) << caption->text().toStdString();
+        QTest::mouseClick(caption, Qt::LeftButton);
+        QMenu* popup = caption->Popup;
+        ASSERT_TRUE(popup->isVisible());
+        if (sub) {
+            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(sub->menuAction()).center());
+            QTRY_VERIFY(sub->isVisible());
+            popup = sub;
+        }
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
+        QCoreApplication::processEvents();
+    }
+
+    static void Drag(QWidget* w, QPoint from, QPoint to) { DesignerDriver::Drag(w, from, to); }
+    // Types a value into a property row and commits it with Enter.
+    void Type(const char* rowName, const QString& text) { DesignerDriver::TypeRow(d, rowName, text); }
+
     QTemporaryDir dir;
     QString work; // the temporary directory with a closing '/'
     std::unique_ptr<QWidget> window;
     std::unique_ptr<TOstrevoReportGenerator> host;
     TObjectgenerator* d = nullptr;
+    TPanelMenu* menu = nullptr;
     TDynDBForm* form = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/TestprogrammUnit1.h"
 #include "shell/Texts.h"
+#include "shell/Variable.h"
 #include "tests/common/DesignerFixture.h"
 #include <QAction>
 #include <QApplication>
@@ -87,51 +88,7 @@ protected:
     void SetUp() override
     {
         DesignerFixture::SetUp();
-        StartDesigner();
-        // Every file the designer writes goes to the temporary directory.
-        host->setProperty("kivoWorkDir", work);
-        WorkDir = work;
-        Attach();
-    }
-
-    void Attach()
-    {
-        d = TheDesigner;
-        ASSERT_NE(d, nullptr);
-        d->BackupFileName = work + QStringLiteral("tmpBackUp.~~KVR");
-        ASSERT_NE(d->Menu, nullptr);
-        ASSERT_NE(d->ToolBar, nullptr);
-        menu = d->Menu;
-        form = d->Project ? d->Project->Form(0) : nullptr;
-        ASSERT_NE(form, nullptr);
-    }
-
-    // Opens a caption's popup with the mouse and clicks the entry (inside a submenu when given).
-    void Pick(TMenuCaption* caption, QAction* item, QMenu* sub = nullptr)
-    {
-        ASSERT_TRUE(caption->isEnabled() && caption->isVisible()) << caption->text().toStdString();
-        QTest::mouseClick(caption, Qt::LeftButton);
-        QMenu* popup = caption->Popup;
-        ASSERT_TRUE(popup->isVisible());
-        if (sub) {
-            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(sub->menuAction()).center());
-            QTRY_VERIFY(sub->isVisible());
-            popup = sub;
-        }
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
-        QCoreApplication::processEvents();
-    }
-
-    // A press, a move and a release of the left button on one widget.
-    // The mouse's places are fixed on the screen: a widget that moves meanwhile sees them move.
-    static void Drag(QWidget* w, QPoint from, QPoint to)
-    {
-        const QPoint start = w->mapToGlobal(from), end = w->mapToGlobal(to);
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        QTest::mouseMove(w, w->mapFromGlobal((start + end) / 2));
-        QTest::mouseMove(w, w->mapFromGlobal(end));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
+        StartDesignerInWork();
     }
 
     // Chooses an "Add object" entry and drags its outline in a container; returns what was made.
@@ -168,20 +125,6 @@ protected:
         return -1;
     }
 
-    // Types a value into a property row and commits it with Enter.
-    void Type(const char* rowName, const QString& text)
-    {
-        TObPanel* r = d->RowByName(QString::fromLatin1(rowName));
-        ASSERT_NE(r, nullptr) << rowName;
-        ASSERT_GT(r->GridRow, 0) << rowName << " is not shown";
-        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
-        d->PropertyPages->setCurrentIndex(r->Sheet);
-        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(1, r->GridRow).center());
-        ASSERT_TRUE(d->ValueEdit->isVisible()) << rowName;
-        d->ValueEdit->clear();
-        QTest::keyClicks(d->ValueEdit, text);
-        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
-    }
 
     // A key with the designer's window active.
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -231,7 +174,6 @@ protected:
         return true;
     }
 
-    TPanelMenu* menu = nullptr;
 };
 
 // ---- the menu ----
@@ -274,7 +216,7 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     for (const auto& [kind, item] : menu->KindItems) {
         const bool live = kind == pkPanel || kind == pkEditfield || kind == pkPicture || kind == pkLine
                           || kind == pkRectangle || kind == pkCircle || kind == pkDatafield || kind == pkPagecounter
-                          || kind == pkBarcode;
+                          || kind == pkBarcode || kind == pkEnhancedGrid;
         EXPECT_EQ(item->isEnabled(), live) << item->text().toStdString();
     }
     EXPECT_TRUE(menu->NewFormItem->isEnabled());

@@ -18,6 +18,7 @@
 #include <QTextStream>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 struct BatchRun {
@@ -72,6 +73,16 @@ TEST(Batch, DemoWritesSamplesThatInfoOutlines)
             nested = nested || !c.toObject()["children"].toArray().isEmpty();
     }
     EXPECT_TRUE(nested) << "a panel inside a panel";
+    // The second sample's second page holds a formatted grid of 4 columns and 5 rows.
+    const BatchRun content = RunTool({"info", written[1]});
+    ASSERT_EQ(content.status, 0) << content.err.toStdString();
+    const QJsonArray contentForms = QJsonDocument::fromJson(content.out.toUtf8()).object()["forms"].toArray();
+    ASSERT_EQ(contentForms.size(), 2);
+    const QJsonArray gridPage = contentForms[1].toObject()["objects"].toArray();
+    const auto grid = std::find_if(gridPage.begin(), gridPage.end(),
+                                   [](const QJsonValue& v) { return v.toObject()["kind"].toInt() == 8; });
+    ASSERT_NE(grid, gridPage.end());
+    EXPECT_EQ(grid->toObject()["children"].toArray().size(), 20);
     // Every sample reads back.
     for (const QString& f : written)
         EXPECT_EQ(RunTool({"info", f}).status, 0) << f.toStdString();
