@@ -1,7 +1,7 @@
 // The string grid: creation of its rulers, panels and cells, their layout, inserting, deleting
 // and moving columns and rows, painting, and its record.
 #include "grids/DynStrGrid.h"
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "grids/RowColPanel.h"
 #include "grids/Tabelle.h"
 #include "objects/BorderSides.h"

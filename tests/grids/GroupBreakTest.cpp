@@ -1,7 +1,7 @@
 // The group-break test of a grid column over a real SQLite table: date levels compare calendar
 // periods, other fields compare values, and the column remembers what it saw.
 #include "grids/RowColPanel.h"
-#include "tests/data/DataFixture.h"
+#include "tests/common/DataFixture.h"
 #include <string>
 
 namespace {
@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         DataTest::SetUp();
-        RunStatements(dir.filePath(QStringLiteral("data.sqlite")), {
+        RunSql(dir.filePath(QStringLiteral("data.sqlite")), {
             QStringLiteral("CREATE TABLE DAYS (ID INTEGER PRIMARY KEY, D DATETIME, T VARCHAR(10))"),
             QStringLiteral("INSERT INTO DAYS VALUES (1, '2002-03-05 10:00:00', 'a')"),
             QStringLiteral("INSERT INTO DAYS VALUES (2, '2002-03-20 11:00:00', 'a')"),

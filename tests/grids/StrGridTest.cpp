@@ -1,7 +1,7 @@
 // The string grid on its own: the layout of its cells, counts, inserting, deleting and moving
 // columns and rows, what column and row panels pass to their cells, the record byte for byte,
 // refused records, and painting onto a page at another zoom.
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "grids/DynStrGrid.h"
 #include "grids/RowColPanel.h"
 #include "grids/Tabelle.h"

@@ -1,6 +1,6 @@
 // The string grid in the real designer: placed from the "Add object" menu, edited through its
 // property rows, sized, moved and chosen through its rulers with the mouse, saved and opened.
-#include "designer/BImage.h"
+#include "objects/BImage.h"
 #include "designer/ObComboBox.h"
 #include "designer/ObPanel.h"
 #include "designer/Objectgenerator.h"
