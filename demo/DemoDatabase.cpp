@@ -139,9 +139,36 @@ bool Run(QSqlQuery& q, QString* error)
     return false;
 }
 
+// The types the tables declare that PostgreSQL does not know by these names: domains over its
+// own types, so that the fields read back with the same types as from SQLite.
+bool CreatePostgresDomains(QSqlQuery& q, QString* error)
+{
+    const char* const domains[][2] = {{"currency", "NUMERIC(19,4)"}, {"image", "BYTEA"}, {"memo", "TEXT"}};
+    for (const auto& [name, base] : domains) {
+        if (!Exec(q, QStringLiteral("SELECT to_regtype('%1') IS NOT NULL").arg(QLatin1String(name)), error))
+            return false;
+        const bool exists = q.next() && q.value(0).toBool();
+        q.finish();
+        if (!exists && !Exec(q, QStringLiteral("CREATE DOMAIN %1 AS %2").arg(QLatin1String(name), QLatin1String(base)), error))
+            return false;
+    }
+    return true;
+}
+
 bool Fill(QSqlDatabase& db, QString* error)
 {
     QSqlQuery q(db);
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    if (postgres && !CreatePostgresDomains(q, error))
+        return false;
+    // PostgreSQL orders without regard to case by ICU's root collation, when it has one.
+    QString noCase = QStringLiteral("COLLATE NOCASE");
+    if (postgres) {
+        noCase.clear();
+        if (q.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) && q.next())
+            noCase = QStringLiteral("COLLATE \"und-x-icu\"");
+        q.finish();
+    }
     const char* const schema[] = {
         "CREATE TABLE Countries (Code CHAR(2) PRIMARY KEY, Name VARCHAR(40) NOT NULL, "
         "Continent VARCHAR(20), Currency CHAR(3))",
@@ -162,9 +189,16 @@ bool Fill(QSqlDatabase& db, QString* error)
         "CREATE INDEX OrderDate ON Orders (OrderDate)",
         "CREATE INDEX LineProduct ON OrderLines (ProductNo)",
     };
-    for (const char* sql : schema)
-        if (!Exec(q, QLatin1String(sql), error))
+    for (const char* sql : schema) {
+        QString statement = QString::fromLatin1(sql);
+        statement.replace(QLatin1String("COLLATE NOCASE"), noCase);
+        // The server numbers new rows of these keys as SQLite numbers its row ids.
+        if (postgres)
+            statement.replace(QLatin1String("DATETIME"), QLatin1String("TIMESTAMP"))
+                .replace(QLatin1String("INTEGER PRIMARY KEY"), QLatin1String("SERIAL PRIMARY KEY"));
+        if (!Exec(q, statement, error))
             return false;
+    }
 
     Random rnd(20240607);
 
@@ -196,7 +230,7 @@ bool Fill(QSqlDatabase& db, QString* error)
                                    : QVariant(QStringLiteral("+%1 %2").arg(rnd.Between(1, 99)).arg(rnd.Between(1000000, 9999999))));
         q.addBindValue(rnd.Between(5, 200) * 100.0);
         q.addBindValue(QDate(2010, 1, 1).addDays(rnd.Below(3300)).toString(Qt::ISODate));
-        q.addBindValue(rnd.Below(10) < 8 ? 1 : 0);
+        q.addBindValue(rnd.Below(10) < 8);
         if (!Run(q, error))
             return false;
     }
@@ -246,7 +280,7 @@ bool Fill(QSqlDatabase& db, QString* error)
         q.addBindValue(rnd.Between(1, customerCount));
         q.addBindValue(when.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
         q.addBindValue(i >= orderCount - 25 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(shipped.toString(Qt::ISODate)));
-        q.addBindValue(i < orderCount - 60 || rnd.Below(2) ? 1 : 0);
+        q.addBindValue(i < orderCount - 60 || rnd.Below(2) != 0);
         const char* remark = rnd.Pick(remarks);
         q.addBindValue(*remark ? QVariant(QLatin1String(remark)) : QVariant(QMetaType(QMetaType::QString)));
         if (!Run(q, error))
@@ -264,9 +298,30 @@ bool Fill(QSqlDatabase& db, QString* error)
                 return false;
         }
     }
+    if (postgres)
+        for (const char* key : {"Customers.CustNo", "Products.ProductNo", "Orders.OrderNo"}) {
+            const QString table = QString::fromLatin1(key).section(u'.', 0, 0), column = QString::fromLatin1(key).section(u'.', 1);
+            if (!Exec(q, QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), (SELECT max(%2) FROM %1))")
+                             .arg(table.toLower(), column.toLower()), error))
+                return false;
+        }
     return true;
 }
 } // namespace
+
+bool FillDemoTables(QSqlDatabase& db, QString* error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    bool ok = Fill(db, error);
+    ok = ok ? db.commit() : (db.rollback(), false);
+    if (!ok && error && error->isEmpty())
+        *error = db.lastError().text();
+    return ok;
+}
 
 bool CreateDemoDatabase(const QString& path, QString* error)
 {
@@ -284,11 +339,7 @@ bool CreateDemoDatabase(const QString& path, QString* error)
             if (error)
                 *error = db.lastError().text();
         } else {
-            db.transaction();
-            ok = Fill(db, error);
-            ok = ok ? db.commit() : (db.rollback(), false);
-            if (!ok && error && error->isEmpty())
-                *error = db.lastError().text();
+            ok = FillDemoTables(db, error);
             db.close();
         }
     }

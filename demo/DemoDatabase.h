@@ -4,5 +4,11 @@
 // seed, so every run produces the same data.
 #include <QString>
 
+class QSqlDatabase;
+
 // Creates (or replaces) the SQLite database at path. False with a reason in error on failure.
 bool CreateDemoDatabase(const QString& path, QString* error = nullptr);
+// Writes the demo tables and their data into an open database of either engine (SQLite or
+// PostgreSQL), in one transaction: all of it or, on failure (tables of these names exist
+// already, say), nothing. False with the engine's reason in error.
+bool FillDemoTables(QSqlDatabase& db, QString* error = nullptr);

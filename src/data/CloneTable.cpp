@@ -300,6 +300,10 @@ void TCloneSource::RefreshLinked()
             for (int i = 0; i < DataSet->FieldCount() && !found; ++i)
                 if (DataSet->Fields(i)->FieldName() == fieldName)
                     found = DataSet->Fields(i);
+        // A name spelled otherwise by another engine (PostgreSQL folds names to lower case) is
+        // still the same name to SQL.
+        if (DataSet && !found)
+            found = DataSet->FindField(fieldName);
         o->TakeBoundField(found);
         // Without its field the object must not stay listed: nothing would take it off the list
         // again. It keeps its field name for the next binding.
@@ -424,9 +428,17 @@ void TCloneSource::ReopenTable()
         Table->Open();
 }
 
+bool TCloneSource::ServerAnswers()
+{
+    if (!DataSet || DataSet->CheckConnection())
+        return true;
+    TDialogs::Get().MessageDlg(Texts(640).arg(DataSet->LastError()), TMsgDlgType::Error, mbOK);
+    return false;
+}
+
 bool TCloneSource::ApplyTableSort()
 {
-    if (!Table || !Sortable)
+    if (!Table || !Sortable || !ServerAnswers())
         return false;
     const bool wasExclusive = Table->Exclusive();
     const QString key = Joined(SortFields, QStringLiteral(";"));
@@ -440,7 +452,9 @@ bool TCloneSource::ApplyTableSort()
     bool result = false;
     const std::vector<TIndexDef> defs = Table->IndexDefs();
     for (const TIndexDef& d : defs) {
-        if (d.Fields != key)
+        // The engine spells the names its own way (PostgreSQL in lower case): names are
+        // compared without regard to case, as SQL compares them.
+        if (d.Fields.compare(key, Qt::CaseInsensitive) != 0)
             continue;
         found = true;
         if (!Table->SetIndexName(d.Name)) {
@@ -498,7 +512,7 @@ bool TCloneSource::CreateSortIndex()
 
 bool TCloneSource::DeleteSortIndex(const QString& indexName)
 {
-    if (!Table || !Sortable)
+    if (!Table || !Sortable || !ServerAnswers())
         return false;
     auto isCurrent = [&] { return indexName.compare(Table->IndexName(), Qt::CaseInsensitive) == 0; };
     if (isCurrent() && !Table->IndexDefs().empty()) {
@@ -556,7 +570,10 @@ bool TCloneSource::SetFilterText(const QString& text)
         DataSet->SetFiltered(wasFiltered);
         TDialogs::Get().MessageDlg(Texts(376), TMsgDlgType::Information, mbOK);
     }
-    DataSet->Refresh();
+    // The rows are read again; when that fails (the server went away), the filter works on the
+    // rows held, and the user learns why they may be old.
+    if (!DataSet->Refresh() && accepted)
+        TDialogs::Get().MessageDlg(Texts(641).arg(DataSet->LastError()), TMsgDlgType::Warning, mbOK);
     RefreshLinked();
     return accepted;
 }
@@ -1118,7 +1135,8 @@ void TCloneDataSource::ComposeSql(const QString& order, QStringList& lines) cons
 
 bool TCloneDataSource::ReopenQuery()
 {
-    if (!Query)
+    // A server that cannot be reached now leaves the query as it is, with its rows.
+    if (!Query || !Query->CheckConnection())
         return false;
     Query->DisableControls();
     Query->Close();
@@ -1132,7 +1150,7 @@ bool TCloneDataSource::ReopenQuery()
 
 bool TCloneDataSource::ApplyQueryOrder(const QString& order)
 {
-    if (!IsQuery() || !Query)
+    if (!IsQuery() || !Query || !ServerAnswers())
         return false;
     const QStringList previous = Query->SQL().isEmpty() ? BaseSql.ToQStringList() : Query->SQL();
     Query->Close();

@@ -174,6 +174,11 @@ public:
     void ToggleSortDirection(TField* field);
     void AddSortFieldName(const QString& name);
 
+    // Whether the dataset's server answers before an action that closes the dataset to open it
+    // again: a broken connection is opened again; when that fails the user is told why, once,
+    // and the action leaves everything as it was.
+    bool ServerAnswers();
+
     // ---- tables ----
     bool OpenExclusive();
     bool ApplyTableSort();

@@ -1,5 +1,6 @@
 #include "programs/Batch.h"
 #include "content/BarcodeSample.h"
+#include "demo/DemoDatabase.h"
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
 #include "content/Header.h"
@@ -359,14 +360,41 @@ bool WriteDemoProjects(const QString& dir, QStringList& written, QString& error)
     return true;
 }
 
+bool WriteDemoData(const QString& alias, const QString& dir, QString& error)
+{
+    TSessionDirScope sessionDir(dir.isEmpty() ? WorkDir : dir);
+    if (!Session().IsAlias(alias)) {
+        error = QStringLiteral("%1: no such alias in %2").arg(alias, Session().AliasFileName());
+        return false;
+    }
+    // The alias DEMO makes its database itself, on first use.
+    QSqlDatabase db = Session().LiveDatabase(alias);
+    if (!db.isOpen()) {
+        error = Session().LastError();
+        return false;
+    }
+    if (alias.compare(QStringLiteral("DEMO"), Qt::CaseInsensitive) == 0)
+        return true;
+    return FillDemoTables(db, &error);
+}
+
 int RunBatch(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    const QString usage = QStringLiteral("usage: kivotek-batch info FILE | kivotek-batch demo DIR");
+    const QString usage =
+        QStringLiteral("usage: kivotek-batch info FILE | kivotek-batch demo DIR | kivotek-batch demo-data ALIAS [DIR]");
+    QString error;
+    if (args.size() >= 2 && args.size() <= 3 && args[0] == QStringLiteral("demo-data")) {
+        if (!WriteDemoData(args[1], args.value(2), error)) {
+            err << error.simplified() << Qt::endl;
+            return 1;
+        }
+        out << args[1] << Qt::endl;
+        return 0;
+    }
     if (args.size() != 2) {
         err << usage << Qt::endl;
         return 2;
     }
-    QString error;
     if (args[0] == QStringLiteral("info")) {
         QJsonObject outline;
         if (!FileOutline(args[1], outline, error)) {

@@ -19,9 +19,10 @@ int main(int argc, char** argv)
     app.setProperty("helpFile", HelpFileName);
     TDialogs::Install(std::make_unique<TQtDialogs>());
     InstallDesignerFactory();
-    // The host application's data: one table with its data source per table of the demo database.
+    // The host application's data: one table with its data source per table of the database that
+    // the alias file's HostAlias names (the demo database unless it names another).
     Session().SetWorkDir(WorkDir);
-    OpenHostAlias(QStringLiteral("DEMO"));
+    OpenHostAlias(Session().HostAlias());
     TForm1 form;
     QApplication::setApplicationName(QStringLiteral("Kivotek"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kivotek"));

@@ -419,6 +419,9 @@ constexpr TTextDefault TextDefaults[] = {
     {571, "%1 lies outside %2 .. %3; %4 is taken."},
     {572, "%1 is a folder, not a file."},
     {573, "%1: no such file."},
+    // The program's own texts: a database server that cannot be reached
+    {640, "Nothing was changed: %1"},
+    {641, "The records could not be read again and may be out of date: %1"},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

@@ -1,6 +1,6 @@
 #pragma once
-// A work directory with the alias TESTDB on a small SQLite database, host tables over it and a
-// window for projects.
+// A work directory with the alias TESTDB on a small database, host tables over it and a window
+// for projects: on SQLite (DataTest), or on either engine (DataEngineTest, a case per engine).
 #include "data/CloneTable.h"
 #include "data/HostData.h"
 #include "platform/Dialogs.h"
@@ -13,6 +13,7 @@
 #include "platform/db/Table.h"
 #include "shell/Variable.h"
 #include "tests/common/SqlSetup.h"
+#include "tests/common/TestEngines.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,8 +42,12 @@ inline QStringList SortListOf(const TCloneSource& w)
 
 class DataTest : public testing::Test {
 protected:
+    virtual TTestEngine Engine() const { return TTestEngine::SQLite; }
+
     void SetUp() override
     {
+        if (Engine() == TTestEngine::PostgreSQL)
+            KIVO_SKIP_WITHOUT_POSTGRES();
         ASSERT_TRUE(dir.isValid());
         InitVariables(dir.path());
         FillTextDefaults();
@@ -52,7 +57,9 @@ protected:
         TakePrinterMetrics();
         ScriptedDialogs()->Reset();
         FormatSettings() = TFormatSettings::English();
-        RunSql(dir.filePath(QStringLiteral("data.sqlite")), {
+        QString error;
+        ASSERT_TRUE(database.Create(Engine(), dir.path(), QStringLiteral("data.sqlite"), error)) << error.toStdString();
+        database.Run({
             QStringLiteral("CREATE TABLE PEOPLE (ID INTEGER PRIMARY KEY, NAME VARCHAR(30), CITY VARCHAR(30), "
                            "SOLD DATETIME, BORN DATE, AMOUNT FLOAT, NOTES MEMO)"),
             QStringLiteral("INSERT INTO PEOPLE VALUES (1, 'Smith', 'Berlin', '2002-01-03 10:00:00', '1990-03-01', 10, 'a')"),
@@ -66,7 +73,8 @@ protected:
         });
         QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[TESTDB]\nDriver=SQLITE\nPath=data.sqlite\n[BROKEN]\nDriver=SQLITE\nPath=missing/none.sqlite\n");
+        ini.write(database.AliasEntry(QStringLiteral("TESTDB"), QStringLiteral("data.sqlite")) +
+                  "[BROKEN]\nDriver=SQLITE\nPath=missing/none.sqlite\n");
         ini.close();
         Session().SetWorkDir(dir.path());
         window = std::make_unique<QWidget>();
@@ -79,6 +87,7 @@ protected:
         tables.clear();
         TScreen::ClearOverride();
         Session().CloseDatabases();
+        database.Drop();
     }
 
     // A host table with its data source, as the host application offers it.
@@ -124,6 +133,13 @@ protected:
         TDataSource Source; // goes before its table
     };
     QTemporaryDir dir;
+    TTestDatabase database;
     std::unique_ptr<QWidget> window;
     std::vector<std::unique_ptr<HostEntry>> tables;
+};
+
+// The same, once for each engine.
+class DataEngineTest : public DataTest, public testing::WithParamInterface<TTestEngine> {
+protected:
+    TTestEngine Engine() const override { return GetParam(); }
 };

@@ -88,17 +88,20 @@ TEST(SortList, OrderTextsAndNameEntries)
 
 // ---- queries ----
 
-TEST_F(DataTest, FieldListingAndDirections)
+using Wrapper = DataEngineTest;
+INSTANTIATE_TEST_SUITE_P(Engines, Wrapper, KIVO_ALL_ENGINES);
+
+TEST_P(Wrapper, FieldListingAndDirections)
 {
     auto w = MakeOwnQuery({"SELECT * FROM PEOPLE ORDER BY NAME, CITY DESC"});
     TSortGridCells grid;
     w->ListFields(grid);
     // ID (the row id) and NOTES (a memo) cannot be sorted and are not listed.
     ASSERT_EQ(grid.RowCount(), 7);
-    EXPECT_EQ(grid.Row(0), (QStringList{"0", "NAME", " ab", ""}));
-    EXPECT_EQ(grid.Row(1), (QStringList{"1", "CITY", "auf", ""}));
-    EXPECT_EQ(grid.Row(2), (QStringList{"   ", "SOLD", "   ", ""}));
-    EXPECT_EQ(grid.Cell(1, 4), QStringLiteral("AMOUNT"));
+    EXPECT_EQ(Lower(grid.Row(0)), (QStringList{"0", "name", " ab", ""}));
+    EXPECT_EQ(Lower(grid.Row(1)), (QStringList{"1", "city", "auf", ""}));
+    EXPECT_EQ(Lower(grid.Row(2)), (QStringList{"   ", "sold", "   ", ""}));
+    EXPECT_PRED2(SameName, grid.Cell(1, 4), QStringLiteral("AMOUNT"));
     EXPECT_EQ(grid.Cell(1, 5), QString());
     EXPECT_EQ(grid.CellObject(1), w->DataSet->FindField(QStringLiteral("CITY")));
 
@@ -116,7 +119,7 @@ TEST_F(DataTest, FieldListingAndDirections)
     EXPECT_EQ(w->SortIndexOf(city), -1);
 }
 
-TEST_F(DataTest, QueryOrderIsAppliedAndAFailedOneRestored)
+TEST_P(Wrapper, QueryOrderIsAppliedAndAFailedOneRestored)
 {
     auto w = MakeOwnQuery({"SELECT ID, NAME, CITY, NOTES FROM PEOPLE"});
     EXPECT_TRUE(w->ApplyQueryOrder(QStringLiteral("CITY  DESC, ID  ASC")));
@@ -130,7 +133,7 @@ TEST_F(DataTest, QueryOrderIsAppliedAndAFailedOneRestored)
     EXPECT_EQ(w->Query->SQL(), before);
     ASSERT_EQ(ScriptedDialogs()->Texts().size(), 1);
     EXPECT_TRUE(ScriptedDialogs()->LastText().startsWith(QStringLiteral("The sort could not be applied: ")));
-    EXPECT_TRUE(ScriptedDialogs()->LastText().contains(QStringLiteral("NOSUCHFIELD")));
+    EXPECT_TRUE(ScriptedDialogs()->LastText().contains(QStringLiteral("NOSUCHFIELD"), Qt::CaseInsensitive));
     ScriptedDialogs()->Reset();
 
     w->SortByField(w->DataSet->FindField(QStringLiteral("NOTES")));
@@ -140,9 +143,9 @@ TEST_F(DataTest, QueryOrderIsAppliedAndAFailedOneRestored)
     EXPECT_EQ(w->CountRecords(), 5);
 }
 
-TEST_F(DataTest, QueriesClosedBySemicolonsAndNamesThatAreKeywordsCanBeSorted)
+TEST_P(Wrapper, QueriesClosedBySemicolonsAndNamesThatAreKeywordsCanBeSorted)
 {
-    RunSql(dir.filePath(QStringLiteral("data.sqlite")), {
+    database.Run({
         QStringLiteral("CREATE TABLE Steps (ID INTEGER PRIMARY KEY, \"Order\" INTEGER, Label VARCHAR(10))"),
         QStringLiteral("INSERT INTO Steps VALUES (1, 3, 'c'), (2, 1, 'a'), (3, 2, 'b')"),
     });
@@ -163,43 +166,58 @@ TEST_F(DataTest, QueriesClosedBySemicolonsAndNamesThatAreKeywordsCanBeSorted)
         ScriptedDialogs()->Reset();
         EXPECT_TRUE(w->Query->Active());
         EXPECT_EQ(Column(w->DataSet, "Label"), c.sortedLabels);
-        EXPECT_TRUE(w->Query->SQL().last().endsWith(u'"' + QString::fromLatin1(c.field) + u'"'))
+        EXPECT_TRUE(w->Query->SQL().last().endsWith(u'"' + QString::fromLatin1(c.field) + u'"', Qt::CaseInsensitive))
             << w->Query->SQL().join(' ').toStdString();
     }
 }
 
-TEST_F(DataTest, OwnQueriesCanOnlyRead)
+TEST_P(Wrapper, OwnQueriesCanOnlyRead)
 {
-    // Statements that would write, each passed by a check of the first word alone.
-    const char* const writing[] = {
-        "WITH gone AS (SELECT 1) DELETE FROM PEOPLE",
-        "PRAGMA user_version = 7",
-        "SELECT * FROM PEOPLE; DELETE FROM PEOPLE",
-        "SELECT 1; DROP TABLE PEOPLE;",
-    };
-    for (const char* sql : writing) {
-        SCOPED_TRACE(sql);
+    const bool postgres = GetParam() == TTestEngine::PostgreSQL;
+    // Statements that would write, each passed by a check of the first word alone; on PostgreSQL
+    // also statements that return rows and write all the same, which only the engine's read-only
+    // transaction stops.
+    QStringList writing = {"WITH gone AS (SELECT 1) DELETE FROM PEOPLE", "SELECT * FROM PEOPLE; DELETE FROM PEOPLE",
+                           "SELECT 1; DROP TABLE PEOPLE;", "UPDATE PEOPLE SET NAME = 'x'"};
+    if (postgres)
+        writing << "WITH gone AS (DELETE FROM PEOPLE RETURNING *) SELECT * FROM gone"
+                << "SELECT nextval('people_id_seq') AS N";
+    else
+        writing << "PRAGMA user_version = 7";
+    for (const QString& sql : writing) {
+        SCOPED_TRACE(sql.toStdString());
         std::unique_ptr<TCloneDataSource> w(TCloneDataSource::CreateOwnQuery(nullptr));
         w->Query->SetDatabaseName(QStringLiteral("TESTDB"));
-        w->Query->SetSQL({QString::fromLatin1(sql)});
+        w->Query->SetSQL({sql});
         EXPECT_FALSE(w->ReopenQuery());
         EXPECT_FALSE(w->Query->Active());
         EXPECT_FALSE(w->Query->ExecSQL());
     }
-    // Nothing was written.
+    // Nothing was written: the rows, and the engine's counter (SQLite's user version, the
+    // number PostgreSQL would give the next row).
     TQuery check;
     check.SetDatabaseName(QStringLiteral("TESTDB"));
-    check.SetSQL({QStringLiteral("SELECT COUNT(*) AS N, (SELECT user_version FROM pragma_user_version) AS V FROM PEOPLE")});
+    check.SetSQL({postgres ? QStringLiteral("SELECT COUNT(*) AS N, (SELECT CASE WHEN is_called THEN 1 ELSE 0 END FROM "
+                                            "people_id_seq) AS V, MIN(NAME) AS M FROM PEOPLE")
+                           : QStringLiteral("SELECT COUNT(*) AS N, (SELECT user_version FROM pragma_user_version) AS V, "
+                                            "MIN(NAME) AS M FROM PEOPLE")});
     ASSERT_TRUE(check.Open()) << check.LastError().toStdString();
     EXPECT_EQ(check.FindField(QStringLiteral("N"))->AsString(), QStringLiteral("5"));
     EXPECT_EQ(check.FindField(QStringLiteral("V"))->AsString(), QStringLiteral("0"));
-    // Reading works as before, with a closing semicolon as well.
+    EXPECT_EQ(check.FindField(QStringLiteral("M"))->AsString(), QStringLiteral("Adams"));
+    // Reading works as before, with a closing semicolon as well, and the host's own queries
+    // still write.
     auto reading = MakeOwnQuery({"SELECT NAME FROM PEOPLE WHERE ID < 3;"});
     EXPECT_EQ(reading->DataSet->RecordCount(), 2);
+    TQuery host;
+    host.SetDatabaseName(QStringLiteral("TESTDB"));
+    host.SetSQL({QStringLiteral("UPDATE PEOPLE SET NAME = 'Abbot' WHERE ID = 4")});
+    ASSERT_TRUE(host.ExecSQL()) << host.LastError().toStdString();
+    EXPECT_EQ(host.RowsAffected(), 1);
     EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty());
 }
 
-TEST_F(DataTest, BadSqlLeavesTheQueryClosedAndUsable)
+TEST_P(Wrapper, BadSqlLeavesTheQueryClosedAndUsable)
 {
     for (const char* sql : {"SELEC * FROM PEOPLE", "SELECT * FROM NOSUCHTABLE"}) {
         SCOPED_TRACE(sql);
@@ -217,18 +235,18 @@ TEST_F(DataTest, BadSqlLeavesTheQueryClosedAndUsable)
 
 // ---- tables ----
 
-TEST_F(DataTest, TableSortCreatesAndChoosesIndexes)
+TEST_P(Wrapper, TableSortCreatesAndChoosesIndexes)
 {
     auto people = WrappedTable(QStringLiteral("PEOPLE"));
     ASSERT_TRUE(people->Table->Active());
     EXPECT_TRUE(people->Sortable);
-    EXPECT_EQ(people->DriverName, QStringLiteral("SQLITE"));
-    EXPECT_EQ(people->IndexNames.ToQStringList(), QStringList{"ID"});
+    EXPECT_EQ(people->DriverName, EngineDriverName(GetParam()));
+    EXPECT_EQ(Lower(people->IndexNames.ToQStringList()), QStringList{"id"});
 
     people->AddSortFieldName(QStringLiteral("NAME"));
     people->AddSortFieldName(QStringLiteral("CITY"));
     EXPECT_TRUE(people->ApplyTableSort());
-    EXPECT_EQ(people->IndexNames.ToQStringList(), (QStringList{"ID", "NAMECITY"}));
+    EXPECT_EQ(Lower(people->IndexNames.ToQStringList()), (QStringList{"id", "namecity"}));
     EXPECT_EQ(people->Table->IndexName(), QStringLiteral("NAMECITY"));
     EXPECT_EQ(people->FOrderText, QStringLiteral("NAME;CITY"));
     EXPECT_FALSE(people->Table->Exclusive());
@@ -236,12 +254,12 @@ TEST_F(DataTest, TableSortCreatesAndChoosesIndexes)
 
     // The index is chosen again, not created twice.
     people->SortByField(people->DataSet->FindField(QStringLiteral("CITY")));
-    EXPECT_EQ(people->Table->IndexName(), QStringLiteral("CITY"));
+    EXPECT_PRED2(SameName, people->Table->IndexName(), QStringLiteral("CITY"));
     people->SortFields.Clear();
     people->AddSortFieldName(QStringLiteral("NAME"));
     people->AddSortFieldName(QStringLiteral("CITY"));
     EXPECT_TRUE(people->ApplyTableSort());
-    EXPECT_EQ(people->IndexNames.ToQStringList(), (QStringList{"ID", "NAMECITY", "CITY"}));
+    EXPECT_EQ(Lower(people->IndexNames.ToQStringList()), (QStringList{"id", "namecity", "city"}));
 
     // Index names belong to the whole database: another table gets its own name.
     auto shops = WrappedTable(QStringLiteral("Shops"));
@@ -268,7 +286,7 @@ TEST_F(DataTest, TableSortCreatesAndChoosesIndexes)
     EXPECT_TRUE(people->Table->Active());
 }
 
-TEST_F(DataTest, TableExtensionAndSortListOfTables)
+TEST_P(Wrapper, TableExtensionAndSortListOfTables)
 {
     auto legacy = WrappedTable(QStringLiteral("legacy.db"));
     EXPECT_EQ(legacy->TableExt, QStringLiteral(".DB"));
@@ -280,7 +298,7 @@ TEST_F(DataTest, TableExtensionAndSortListOfTables)
     // A table sorts by one entry at a time.
     EXPECT_TRUE(people->AddSortField(people->DataSet->FindField(QStringLiteral("NAME"))));
     EXPECT_TRUE(people->AddSortField(people->DataSet->FindField(QStringLiteral("CITY"))));
-    EXPECT_EQ(SortListOf(*people), QStringList{"CITY*"});
+    EXPECT_EQ(Lower(SortListOf(*people)), QStringList{"city*"});
     EXPECT_TRUE(people->IsSortableField(QStringLiteral("CITY")));
     EXPECT_FALSE(people->IsSortableField(QStringLiteral("NOTES")));
     EXPECT_FALSE(people->IsSortableField(QStringLiteral("NOSUCHFIELD")));
@@ -288,7 +306,7 @@ TEST_F(DataTest, TableExtensionAndSortListOfTables)
 
 // ---- groups ----
 
-TEST_F(DataTest, GroupsByTextValues)
+TEST_P(Wrapper, GroupsByTextValues)
 {
     auto people = WrappedTable(QStringLiteral("PEOPLE"));
     SGruppenFilter d;
@@ -309,11 +327,13 @@ TEST_F(DataTest, GroupsByTextValues)
     EXPECT_EQ(people->Groups.Count(), 0);
 }
 
-TEST_F(DataTest, DateGroupsAreCalendarPeriodsWhateverTheRecordOrder)
+TEST_P(Wrapper, DateGroupsAreCalendarPeriodsWhateverTheRecordOrder)
 {
-    // The five sales: 03.01.2002, 20.01.2002, 05.02.2002, 09.03.2002, 15.01.2003.
-    const auto range = [](const char* from, const char* to) {
-        return QStringLiteral("SOLD >=  '%1' AND SOLD <   '%2'").arg(QLatin1String(from), QLatin1String(to));
+    // The five sales: 03.01.2002, 20.01.2002, 05.02.2002, 09.03.2002, 15.01.2003. The ranges name
+    // the field as the engine spells it.
+    const QString sold = MakeOwnQuery({"SELECT SOLD FROM PEOPLE"})->DataSet->Fields(0)->FieldName();
+    const auto range = [&](const char* from, const char* to) {
+        return QStringLiteral("%1 >=  '%2' AND %1 <   '%3'").arg(sold, QLatin1String(from), QLatin1String(to));
     };
     struct LevelCase {
         int level;
@@ -405,7 +425,7 @@ TEST(DatePeriods, BoundsOfTheDayWeekMonthQuarterAndYearOfADate)
 
 // ---- filters ----
 
-TEST_F(DataTest, FilterTextsAreAppliedOnceAndBadOnesRefused)
+TEST_P(Wrapper, FilterTextsAreAppliedOnceAndBadOnesRefused)
 {
     auto people = WrappedTable(QStringLiteral("PEOPLE"));
     const QString oHara = QStringLiteral("[NAME] ='") + TCloneSource::QuoteText(QStringLiteral("O'Hara")) + u'\'';
@@ -451,7 +471,7 @@ public:
     void SourceRepaint() override {}
 };
 
-TEST_F(DataTest, MovementNotifiesBoundObjectsAndSortsRebindThem)
+TEST_P(Wrapper, MovementNotifiesBoundObjectsAndSortsRebindThem)
 {
     auto people = WrappedTable(QStringLiteral("PEOPLE"));
     TEventRecorder object;

@@ -39,9 +39,11 @@ struct CountingLink : TDataLink {
 };
 } // namespace
 
-using DataSet = DbTest;
+using DataSet = DbEngineTest;
+using SqliteDataSet = DbTest;
+INSTANTIATE_TEST_SUITE_P(Engines, DataSet, KIVO_ALL_ENGINES);
 
-TEST_F(DataSet, CursorMovesAndCounts)
+TEST_P(DataSet, CursorMovesAndCounts)
 {
     TTable t;
     t.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -79,7 +81,7 @@ TEST_F(DataSet, CursorMovesAndCounts)
     EXPECT_EQ(t.RecNo(), 6);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Nope")), nullptr);
     EXPECT_EQ(t.LastError(), QStringLiteral("Field 'Nope' not found"));
-    EXPECT_EQ(t.FieldNames().first(), QStringLiteral("Id"));
+    EXPECT_PRED2(SameName, t.FieldNames().first(), QStringLiteral("Id"));
 
     t.Close();
     EXPECT_FALSE(t.Active());
@@ -89,7 +91,7 @@ TEST_F(DataSet, CursorMovesAndCounts)
     EXPECT_EQ(t.RecordCount(), 6);
 }
 
-TEST_F(DataSet, EmptyResultHasBofAndEof)
+TEST_P(DataSet, EmptyResultHasBofAndEof)
 {
     TQuery q;
     q.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -106,7 +108,7 @@ TEST_F(DataSet, EmptyResultHasBofAndEof)
     EXPECT_EQ(q.FieldByName(QStringLiteral("Name"))->AsString(), QString());
 }
 
-TEST_F(DataSet, FieldsGiveTypedValuesAndTexts)
+TEST_P(DataSet, FieldsGiveTypedValuesAndTexts)
 {
     TTable t;
     t.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -159,7 +161,7 @@ TEST_F(DataSet, FieldsGiveTypedValuesAndTexts)
 
 // SQLite keeps any value in any column: values that do not fit the declared type change the
 // column's type instead of being lost.
-TEST_F(DataSet, ValuesThatDoNotFitTheDeclaredTypeAreKept)
+TEST_F(SqliteDataSet, ValuesThatDoNotFitTheDeclaredTypeAreKept)
 {
     Sql({QStringLiteral("CREATE TABLE Mixed (K INTEGER PRIMARY KEY, A INTEGER, B INTEGER, D DATETIME, E DATE)"),
          QStringLiteral("INSERT INTO Mixed VALUES (1, 1, 7, '2020-01-01 10:00:00', '')"),
@@ -178,7 +180,7 @@ TEST_F(DataSet, ValuesThatDoNotFitTheDeclaredTypeAreKept)
     EXPECT_EQ(Column(t, "E"), (QStringList{QString(), QStringLiteral("03.02.2021")}));
 }
 
-TEST_F(DataSet, QueryWithBadSqlStaysClosedAndUsable)
+TEST_P(DataSet, QueryWithBadSqlStaysClosedAndUsable)
 {
     TQuery q;
     q.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -190,7 +192,7 @@ TEST_F(DataSet, QueryWithBadSqlStaysClosedAndUsable)
 
     q.SetSQL({QStringLiteral("SELECT * FROM NoSuchTable")});
     EXPECT_FALSE(q.Open());
-    EXPECT_TRUE(q.LastError().contains(QStringLiteral("no such table"))) << q.LastError().toStdString();
+    EXPECT_TRUE(q.LastError().contains(QStringLiteral("NoSuchTable"), Qt::CaseInsensitive)) << q.LastError().toStdString();
 
     // A statement that returns no rows is not run by Open.
     q.SetSQL({QStringLiteral("DELETE FROM People")});
@@ -213,7 +215,7 @@ TEST_F(DataSet, QueryWithBadSqlStaysClosedAndUsable)
     EXPECT_TRUE(none.LastError().contains(QStringLiteral("NOSUCHALIAS")));
 }
 
-TEST_F(DataSet, ExecSqlRunsStatements)
+TEST_P(DataSet, ExecSqlRunsStatements)
 {
     TQuery q;
     q.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -230,7 +232,7 @@ TEST_F(DataSet, ExecSqlRunsStatements)
     EXPECT_FALSE(q.LastError().isEmpty());
 }
 
-TEST_F(DataSet, QueryCanModifyOnlyWhenItMapsToOneKeyedTable)
+TEST_P(DataSet, QueryCanModifyOnlyWhenItMapsToOneKeyedTable)
 {
     Sql({QStringLiteral("CREATE TABLE Visits (VisitNo INTEGER PRIMARY KEY, PersonId INTEGER, VisitDate DATETIME)"),
          QStringLiteral("INSERT INTO Visits VALUES (1, 1, '2023-05-01 10:00:00')"),
@@ -241,7 +243,7 @@ TEST_F(DataSet, QueryCanModifyOnlyWhenItMapsToOneKeyedTable)
     };
     const Case cases[] = {
         {"SELECT * FROM People", true},
-        {"select Id, Name AS N from \"People\" p where Age > 30 order by Name", true},
+        {"select \"Zip Code\", Id, Name AS N from People p where Age > 30 order by Name", true},
         {"SELECT Name, City FROM People", false}, // no key
         {"SELECT Id, Age + 1 FROM People", false},
         {"SELECT DISTINCT Id, Name FROM People", false},
@@ -268,7 +270,7 @@ TEST_F(DataSet, QueryCanModifyOnlyWhenItMapsToOneKeyedTable)
     EXPECT_EQ(q.FieldByName(QStringLiteral("Seen"))->AsString(), QStringLiteral("01.05.2023 10:00:00"));
 }
 
-TEST_F(DataSet, EditPostWritesBack)
+TEST_P(DataSet, EditPostWritesBack)
 {
     TTable t;
     t.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -321,8 +323,7 @@ TEST_F(DataSet, EditPostWritesBack)
     EXPECT_EQ(t.RecordCount(), 7);
     EXPECT_EQ(t.RecNo(), 7);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Id"))->AsInteger(), 7);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT Joined FROM People WHERE Name = 'Newman'")).toString(),
-              QStringLiteral("2024-06-05 07:08:09"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM People WHERE Name = 'Newman' AND Joined = '2024-06-05 07:08:09'")).toInt(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT Active FROM People WHERE Name = 'Newman'")).toInt(), 1);
 
     // Moving posts an edit; a failed post keeps the record in edit state.
@@ -350,7 +351,7 @@ TEST_F(DataSet, EditPostWritesBack)
     EXPECT_EQ(t.RecordCount(), 6);
 }
 
-TEST_F(DataSet, TableWithoutKeyWritesBackByRowId)
+TEST_F(SqliteDataSet, TableWithoutKeyWritesBackByRowId)
 {
     Sql({QStringLiteral("CREATE TABLE Loose (A TEXT, B INTEGER)"),
          QStringLiteral("INSERT INTO Loose VALUES ('same', 1)"), QStringLiteral("INSERT INTO Loose VALUES ('same', 1)")});
@@ -373,7 +374,7 @@ TEST_F(DataSet, TableWithoutKeyWritesBackByRowId)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT B FROM Loose WHERE A = 'third'")).toInt(), 30);
 }
 
-TEST_F(DataSet, QueryEditsWriteToItsTable)
+TEST_P(DataSet, QueryEditsWriteToItsTable)
 {
     TQuery q;
     q.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -388,7 +389,7 @@ TEST_F(DataSet, QueryEditsWriteToItsTable)
     EXPECT_EQ(q.FieldByName(QStringLiteral("Person"))->AsString(), QStringLiteral("Smithers"));
 }
 
-TEST_F(DataSet, RefreshFetchesAgainAndStaysOnTheRecord)
+TEST_P(DataSet, RefreshFetchesAgainAndStaysOnTheRecord)
 {
     TTable t;
     t.SetDatabaseName(QStringLiteral("TESTDB"));
@@ -404,7 +405,7 @@ TEST_F(DataSet, RefreshFetchesAgainAndStaysOnTheRecord)
     EXPECT_EQ(name->AsString(), QStringLiteral("Miller"));
 }
 
-TEST_F(DataSet, DataSourcesNotifyTheirLinks)
+TEST_P(DataSet, DataSourcesNotifyTheirLinks)
 {
     auto t = std::make_unique<TTable>();
     t->SetDatabaseName(QStringLiteral("TESTDB"));
@@ -483,7 +484,7 @@ TEST_F(DataSet, DataSourcesNotifyTheirLinks)
     EXPECT_FALSE(link.Active());
 }
 
-TEST_F(DataSet, LinksOutliveTheirDataSource)
+TEST_P(DataSet, LinksOutliveTheirDataSource)
 {
     TTable t;
     t.SetDatabaseName(QStringLiteral("TESTDB"));

@@ -55,9 +55,44 @@ TEST(FieldType, DeclaredTypesMapToFieldTypes)
         EXPECT_EQ(t.DataType, c.Type) << c.Declared << " gave " << FieldTypeName(t.DataType).toStdString();
         EXPECT_EQ(t.Size, c.Size) << c.Declared;
     }
-    EXPECT_EQ(FieldTypeFromDeclared(PostgresTypeName(1114)).DataType, ftDateTime);
-    EXPECT_EQ(FieldTypeFromDeclared(PostgresTypeName(17)).DataType, ftBlob);
-    EXPECT_EQ(FieldTypeFromDeclared(PostgresTypeName(1700)).DataType, ftBCD);
+}
+
+// PostgreSQL's names as its catalog writes them (and as result columns name them by type), where
+// SQLite's rules would read them wrongly: an interval or a point holds no integer.
+TEST(FieldType, PostgresTypesMapToFieldTypes)
+{
+    struct Case {
+        const char* Type;
+        const char* Domain;
+        TFieldType Expected;
+        int Size;
+    };
+    const Case cases[] = {
+        {"character varying(30)", "", ftString, 30},
+        {"character(2)", "", ftFixedChar, 2},
+        {"numeric(10,2)", "", ftBCD, 2},
+        {"timestamp(3) with time zone", "", ftDateTime, 0},
+        {"time without time zone", "", ftTime, 0},
+        {"double precision", "", ftFloat, 0},
+        {"interval", "", ftString, 0},
+        {"point", "", ftString, 0},
+        {"integer[]", "", ftString, 0},
+        {"jsonb", "", ftMemo, 0},
+        {"text", "memo", ftMemo, 0},
+        {"bytea", "picture", ftGraphic, 0},
+        {"numeric(19,4)", "currency", ftCurrency, 0},
+        {"character varying(10)", "postal_code", ftString, 10},
+    };
+    for (const Case& c : cases) {
+        const TDeclaredType t = PostgresFieldType(QLatin1String(c.Type), QLatin1String(c.Domain));
+        EXPECT_EQ(FieldTypeName(t.DataType), FieldTypeName(c.Expected)) << c.Type << " " << c.Domain;
+        EXPECT_EQ(t.Size, c.Size) << c.Type;
+    }
+    // Computed columns of a query are known by their type's number only.
+    const std::pair<int, TFieldType> oids[] = {{16, ftBoolean}, {17, ftBlob}, {20, ftLargeint}, {25, ftString},
+                                               {1082, ftDate}, {1114, ftDateTime}, {1700, ftBCD}, {3802, ftMemo}};
+    for (const auto& [oid, type] : oids)
+        EXPECT_EQ(FieldTypeName(PostgresFieldType(PostgresTypeName(oid)).DataType), FieldTypeName(type)) << oid;
 }
 
 TEST(FieldType, DateTextsReadAndWritten)

@@ -9,11 +9,13 @@ struct FilterCase {
 };
 } // namespace
 
-class Filter : public DbTest {
+class Filter : public DbEngineTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        DbEngineTest::SetUp();
+        if (IsSkipped())
+            return;
         table.SetDatabaseName(QStringLiteral("TESTDB"));
         table.SetTableName(QStringLiteral("People"));
         ASSERT_TRUE(table.Open()) << table.LastError().toStdString();
@@ -21,8 +23,9 @@ protected:
     }
     TTable table;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Filter, KIVO_ALL_ENGINES);
 
-TEST_F(Filter, ExpressionsSelectRows)
+TEST_P(Filter, ExpressionsSelectRows)
 {
     const TFilterOptions ci = foCaseInsensitive;
     const TFilterOptions exact = foNoPartialCompare;
@@ -83,7 +86,7 @@ TEST_F(Filter, ExpressionsSelectRows)
     }
 }
 
-TEST_F(Filter, NumbersFollowTheDecimalSeparator)
+TEST_P(Filter, NumbersFollowTheDecimalSeparator)
 {
     FormatSettings().DecimalSeparator = ',';
     ASSERT_TRUE(table.SetFilter(QStringLiteral("[Salary] =4200,5")));
@@ -92,7 +95,7 @@ TEST_F(Filter, NumbersFollowTheDecimalSeparator)
     EXPECT_EQ(table.RecordCount(), 2);
 }
 
-TEST_F(Filter, BadTextsAreRefusedAndThePreviousFilterStays)
+TEST_P(Filter, BadTextsAreRefusedAndThePreviousFilterStays)
 {
     ASSERT_TRUE(table.SetFilter(QStringLiteral("City = 'Berlin'")));
     ASSERT_EQ(table.RecordCount(), 1);
@@ -128,7 +131,7 @@ TEST_F(Filter, BadTextsAreRefusedAndThePreviousFilterStays)
     EXPECT_FALSE(table.SetFilter(QStringLiteral("Age > 1 AND ").repeated(3000) + QStringLiteral("Age > 1")));
 }
 
-TEST_F(Filter, SetWhileClosedAppliesOnOpen)
+TEST_P(Filter, SetWhileClosedAppliesOnOpen)
 {
     table.Close();
     EXPECT_FALSE(table.SetFilter(QStringLiteral("City = ")));  // syntax is checked at once
@@ -144,7 +147,7 @@ TEST_F(Filter, SetWhileClosedAppliesOnOpen)
     EXPECT_EQ(table.RecNo(), 1);
 }
 
-TEST_F(Filter, RowsAddedOrRemovedUnderAFilter)
+TEST_P(Filter, RowsAddedOrRemovedUnderAFilter)
 {
     ASSERT_TRUE(table.SetFilter(QStringLiteral("Age > 40")));
     ASSERT_EQ(table.RecordCount(), 2);

@@ -10,16 +10,17 @@ QStringList Values(TDataSet& ds, const char* field)
     return values;
 }
 
+// Name, fields and options of each index, names in lower case (see SameName).
 QStringList DefsText(const TTable& t)
 {
     QStringList out;
     for (const TIndexDef& d : t.IndexDefs())
-        out << QStringLiteral("%1|%2|%3").arg(d.Name, d.Fields).arg(d.Options.toInt());
+        out << QStringLiteral("%1|%2|%3").arg(d.Name.toLower(), d.Fields.toLower()).arg(d.Options.toInt());
     return out;
 }
 } // namespace
 
-class Table : public DbTest {
+class Table : public DbEngineTest {
 protected:
     void SetUp() override
     {
@@ -29,24 +30,25 @@ protected:
     }
     TTable table;
 };
+INSTANTIATE_TEST_SUITE_P(Engines, Table, KIVO_ALL_ENGINES);
 
-TEST_F(Table, IndexesAreListedCreatedAndDeleted)
+TEST_P(Table, IndexesAreListedCreatedAndDeleted)
 {
     Sql({QStringLiteral("CREATE INDEX ByAge ON People (Age DESC)"),
          QStringLiteral("CREATE UNIQUE INDEX ByZip ON People (\"Zip Code\" COLLATE NOCASE)"),
-         QStringLiteral("CREATE INDEX Calc ON People (Age + 1)")});
+         QStringLiteral("CREATE INDEX Calc ON People ((Age + 1))")});
     ASSERT_TRUE(table.UpdateIndexDefs()) << table.LastError().toStdString();
     EXPECT_TRUE(table.SupportsIndexes());
-    EXPECT_EQ(DefsText(table), (QStringList{QStringLiteral("|Id|3"), QStringLiteral("ByAge|Age|4"),
-                                            QStringLiteral("ByZip|Zip Code|10")}));
+    EXPECT_EQ(DefsText(table), (QStringList{QStringLiteral("|id|3"), QStringLiteral("byage|age|4"),
+                                            QStringLiteral("byzip|zip code|10")}));
 
     ASSERT_TRUE(table.AddIndex(QStringLiteral("NAME;CITY"), QStringLiteral("Name;City"))) << table.LastError().toStdString();
     ASSERT_TRUE(table.AddIndex(QStringLiteral("it\"s"), QStringLiteral("City"), ixDescending | ixCaseInsensitive));
     QStringList names;
     table.GetIndexNames(names);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("ByAge"), QStringLiteral("ByZip"), QStringLiteral("NAME;CITY"),
-                                  QStringLiteral("it\"s")}));
-    EXPECT_EQ(table.IndexDefs()[3].Fields, QStringLiteral("Name;City"));
+    EXPECT_EQ(Lower(names), (QStringList{QStringLiteral("byage"), QStringLiteral("byzip"), QStringLiteral("name;city"),
+                                         QStringLiteral("it\"s")}));
+    EXPECT_PRED2(SameName, table.IndexDefs()[3].Fields, QStringLiteral("Name;City"));
     EXPECT_EQ(table.IndexDefs()[4].Options, ixDescending | ixCaseInsensitive);
 
     EXPECT_FALSE(table.AddIndex(QStringLiteral("ByAge"), QStringLiteral("City")));  // name taken
@@ -68,7 +70,7 @@ TEST_F(Table, IndexesAreListedCreatedAndDeleted)
     EXPECT_EQ(table.IndexDefs().size(), 4u);
 }
 
-TEST_F(Table, OrderFollowsTheCurrentIndex)
+TEST_P(Table, OrderFollowsTheCurrentIndex)
 {
     ASSERT_TRUE(table.AddIndex(QStringLiteral("ByCity"), QStringLiteral("City;Name")));
     ASSERT_TRUE(table.AddIndex(QStringLiteral("CityNoCase"), QStringLiteral("City"), ixCaseInsensitive | ixDescending));
@@ -108,7 +110,7 @@ TEST_F(Table, OrderFollowsTheCurrentIndex)
     ASSERT_TRUE(table.Open());
 }
 
-TEST_F(Table, ClosedOnlySettingsAndMissingTables)
+TEST_P(Table, ClosedOnlySettingsAndMissingTables)
 {
     ASSERT_TRUE(table.SetExclusive(true));
     ASSERT_TRUE(table.Open()) << table.LastError().toStdString(); // the engine has no exclusive mode; it opens

@@ -13,21 +13,12 @@
 #include <cmath>
 
 namespace {
-QString EngineError(const QSqlQuery& q)
-{
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("The database reported an unknown error") : text;
-}
-
 TFieldType TypeFromResult(const QSqlField& f, bool postgres, int& size)
 {
     if (postgres) {
         const QString name = PostgresTypeName(f.typeID());
         if (!name.isEmpty()) {
-            TDeclaredType t = FieldTypeFromDeclared(name);
+            TDeclaredType t = PostgresFieldType(name);
             if (IsTextType(t.DataType) && f.length() > 0)
                 size = f.length();
             return t.DataType;
@@ -45,6 +36,85 @@ TFieldType TypeFromResult(const QSqlField& f, bool postgres, int& size)
     case QMetaType::QByteArray: return ftBlob;
     default: return ftString;
     }
+}
+
+// The columns of a PostgreSQL table or view, read from the server's catalog. The name is taken
+// as written first (whatever its case), then as SQL reads it (folded to lower case, perhaps with
+// a schema), then as the one visible relation whose name differs from it only in case: names are
+// compared without regard to case, as SQLite compares them.
+bool ReadPostgresTableInfo(const QSqlDatabase& db, const QString& table, TTableInfo& info, QString& error)
+{
+    const QString relation = QStringLiteral(
+        "SELECT c.oid, c.relname, n.nspname, c.relkind, quote_ident(n.nspname) || '.' || quote_ident(c.relname) "
+        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND ");
+    QString quoted = table;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const std::pair<QString, QString> lookups[] = {
+        {relation + QStringLiteral("c.oid = to_regclass(?)"), u'"' + quoted + u'"'},
+        {relation + QStringLiteral("c.oid = to_regclass(?)"), table},
+        {relation + QStringLiteral("pg_table_is_visible(c.oid) AND lower(c.relname) = lower(?)"), table},
+    };
+    QString oid;
+    QString lastError;
+    for (const auto& [sql, arg] : lookups) {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        q.addBindValue(arg);
+        if (!q.exec()) {
+            lastError = q.lastError().databaseText().simplified(); // a name SQL cannot read: try on
+            continue;
+        }
+        if (!q.next())
+            continue;
+        const QString first = q.value(0).toString();
+        info.Name = q.value(1).toString();
+        info.Schema = q.value(2).toString();
+        info.IsView = q.value(3).toString() == QLatin1String("v") || q.value(3).toString() == QLatin1String("m");
+        info.SqlName = q.value(4).toString();
+        if (q.next())
+            continue; // names that differ only in case: none of them is meant
+        oid = first;
+        break;
+    }
+    if (oid.isEmpty()) {
+        info = TTableInfo();
+        error = QStringLiteral("Table '%1' does not exist").arg(table);
+        return false;
+    }
+
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    const QString columns = QStringLiteral(
+        "SELECT a.attname, format_type(a.atttypid, a.atttypmod), t.typtype, format_type(t.typbasetype, t.typtypmod), "
+        "t.typname, a.attidentity, pg_get_expr(d.adbin, d.adrelid), "
+        "COALESCE((SELECT k.ord FROM pg_index i, unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, ord) "
+        "          WHERE i.indrelid = a.attrelid AND i.indisprimary AND k.attnum = a.attnum), 0) "
+        "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+        "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+        "WHERE a.attrelid = %1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum").arg(oid);
+    if (!q.exec(columns)) {
+        error = q.lastError().databaseText().simplified();
+        return false;
+    }
+    while (q.next()) {
+        TColumnInfo c;
+        c.Name = q.value(0).toString();
+        const bool domain = q.value(2).toString() == QLatin1String("d");
+        c.DeclaredType = domain ? q.value(4).toString() : q.value(1).toString();
+        c.Type = domain ? PostgresFieldType(q.value(3).toString(), q.value(4).toString())
+                        : PostgresFieldType(q.value(1).toString());
+        const bool generated = !q.value(5).toString().isEmpty() ||
+                               q.value(6).toString().startsWith(QLatin1String("nextval("));
+        if (generated && c.Type.DataType != ftLargeint && IsNumericType(c.Type.DataType))
+            c.Type.DataType = ftAutoInc;
+        c.PrimaryKey = q.value(7).toInt();
+        info.Columns.push_back(c);
+    }
+    if (info.Columns.empty()) {
+        error = QStringLiteral("Table '%1' has no columns").arg(table);
+        return false;
+    }
+    return true;
 }
 
 QString NumberText(double d)
@@ -273,6 +343,17 @@ bool TField::SetAsDateTime(TDateTime value)
 
 // ---- TDataSet: opening and loading ---------------------------------------------------------------
 
+const TColumnInfo* TTableInfo::Column(const QString& name) const
+{
+    for (const TColumnInfo& c : Columns)
+        if (c.Name == name)
+            return &c;
+    for (const TColumnInfo& c : Columns)
+        if (c.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 QStringList TTableInfo::KeyColumns() const
 {
     std::vector<const TColumnInfo*> keys;
@@ -318,14 +399,47 @@ QSqlDatabase TDataSet::Database(bool report) const
     return db;
 }
 
-QSqlDatabase TDataSet::StatementDatabase(bool report) const
+QSqlDatabase TDataSet::LiveDatabase() const
 {
-    if (!readingOnly_ || databaseName_.trimmed().isEmpty())
-        return Database(report);
-    QSqlDatabase db = Session().Database(databaseName_, TAccess::Reading);
-    if (!db.isOpen() && report)
+    if (databaseName_.trimmed().isEmpty()) {
+        Fail(QStringLiteral("No database (alias) is set"));
+        return {};
+    }
+    QSqlDatabase db = Session().LiveDatabase(databaseName_);
+    if (!db.isOpen())
         Fail(Session().LastError());
     return db;
+}
+
+QSqlDatabase TDataSet::StatementDatabase() const
+{
+    if (!readingOnly_ || databaseName_.trimmed().isEmpty())
+        return LiveDatabase();
+    QSqlDatabase db = Session().LiveDatabase(databaseName_, TAccess::Reading);
+    if (!db.isOpen())
+        Fail(Session().LastError());
+    return db;
+}
+
+bool TDataSet::CheckConnection()
+{
+    return LiveDatabase().isOpen();
+}
+
+QString TDataSet::EngineError(const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    QString text = e.databaseText().simplified();
+    if (text.isEmpty())
+        text = e.text().simplified();
+    return text.isEmpty() ? QStringLiteral("The database reported an unknown error") : text;
+}
+
+bool TDataSet::FailOn(QSqlDatabase& db, const QString& message) const
+{
+    if (TSession::ConnectionLost(db))
+        return Fail(QStringLiteral("The connection to the database server was lost, and nothing was changed: %1").arg(message));
+    return Fail(message);
 }
 
 bool TDataSet::BeginStatement(QSqlDatabase& db) const
@@ -333,7 +447,7 @@ bool TDataSet::BeginStatement(QSqlDatabase& db) const
     if (!readingOnly_ || !IsPostgres(db))
         return true;
     if (!db.transaction())
-        return Fail(db.lastError().text());
+        return Fail(db.lastError().text().simplified());
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
         const QString error = EngineError(q);
@@ -387,33 +501,12 @@ bool TDataSet::ReadTableInfo(const QSqlDatabase& db, const QString& table, TTabl
         error = QStringLiteral("No table name is set");
         return false;
     }
-    if (IsPostgres(db)) {
-        const QSqlRecord rec = db.record(table);
-        if (rec.isEmpty()) {
-            error = QStringLiteral("Table '%1' does not exist").arg(table);
-            return false;
-        }
-        const QSqlIndex pk = db.primaryIndex(table);
-        for (int i = 0; i < rec.count(); ++i) {
-            const QSqlField f = rec.field(i);
-            TColumnInfo c;
-            c.Name = f.name();
-            c.DeclaredType = PostgresTypeName(f.typeID());
-            c.Type = FieldTypeFromDeclared(c.DeclaredType);
-            if (IsTextType(c.Type.DataType) && f.length() > 0)
-                c.Type.Size = f.length();
-            if (f.defaultValue().toString().startsWith(QLatin1String("nextval(")))
-                c.Type.DataType = c.Type.DataType == ftLargeint ? ftLargeint : ftAutoInc;
-            const int k = pk.indexOf(f.name());
-            c.PrimaryKey = k >= 0 ? k + 1 : 0;
-            info.Columns.push_back(c);
-        }
-        return true;
-    }
+    if (IsPostgres(db))
+        return ReadPostgresTableInfo(db, table, info, error);
 
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')"));
+    q.prepare(QStringLiteral("SELECT type, sql, name FROM sqlite_master WHERE name = ? COLLATE NOCASE AND type IN ('table', 'view')"));
     q.addBindValue(table);
     if (!q.exec()) {
         error = EngineError(q);
@@ -424,6 +517,8 @@ bool TDataSet::ReadTableInfo(const QSqlDatabase& db, const QString& table, TTabl
         return false;
     }
     info.IsView = q.value(0).toString() == QLatin1String("view");
+    info.Name = q.value(2).toString();
+    info.SqlName = QuoteName(info.Name);
     const QString sql = q.value(1).toString().simplified().toUpper();
     info.HasRowid = !info.IsView && !sql.endsWith(QLatin1String("WITHOUT ROWID"));
     q.finish();
@@ -465,7 +560,7 @@ bool TDataSet::Open()
         return false;
     TCursorPlan plan;
     if (!PrepareCursor(db, plan))
-        return false;
+        return FailOn(db, lastError_);
     if (!LoadRows(db, plan, false)) {
         ClearRows();
         fields_.clear();
@@ -533,11 +628,12 @@ void TDataSet::Close()
 
 bool TDataSet::LoadRows(QSqlDatabase& db, const TCursorPlan& plan, bool keepFields)
 {
-    if (!BeginStatement(db))
-        return false;
-    const bool ok = RunAndFetch(db, plan, keepFields);
-    EndStatement(db);
-    return ok;
+    bool ok = BeginStatement(db);
+    if (ok) {
+        ok = RunAndFetch(db, plan, keepFields);
+        EndStatement(db);
+    }
+    return ok || FailOn(db, lastError_);
 }
 
 bool TDataSet::RunAndFetch(QSqlDatabase& db, const TCursorPlan& plan, bool keepFields)
@@ -850,7 +946,7 @@ bool TDataSet::Reload()
 
     TCursorPlan plan;
     if (!PrepareCursor(db, plan))
-        return false;
+        return FailOn(db, lastError_);
     // Load beside the current rows so that a failure leaves everything as it was.
     TRecordStore oldStore = std::move(store_);
     std::vector<int> oldAll = std::move(all_);
@@ -1297,11 +1393,13 @@ QVariant TDataSet::BindValue(const TField& f, const QVariant& value, bool postgr
 {
     if (!value.isValid())
         return QVariant(QMetaType(f.type_ == ftBoolean && postgres ? QMetaType::Bool : QMetaType::QString));
-    if (postgres)
-        return value;
     switch (value.typeId()) {
-    case QMetaType::Bool: return QVariant::fromValue<qlonglong>(value.toBool() ? 1 : 0);
+    case QMetaType::Bool:
+        if (postgres)
+            return value;
+        return QVariant::fromValue<qlonglong>(value.toBool() ? 1 : 0);
     case QMetaType::QDate: case QMetaType::QTime: case QMetaType::QDateTime:
+        // Dates go as the text both engines read: the day and time of day as the user sees them.
         return IsoDateTimeText(VariantToDateTime(value), f.type_);
     default: return value;
     }
@@ -1350,7 +1448,7 @@ bool TDataSet::ReadBack(QSqlDatabase& db, const QString& where, const std::vecto
         cols << QStringLiteral("_rowid_");
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(u','), QuoteName(plan_.UpdateTable), where));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(u','), plan_.UpdateTableSql, where));
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec() || !q.next())
@@ -1428,7 +1526,7 @@ bool TDataSet::Post()
         return false;
     if (state_ != dsEdit && state_ != dsInsert)
         return true;
-    QSqlDatabase db = Database();
+    QSqlDatabase db = LiveDatabase();
     if (!db.isOpen())
         return false;
     const bool postgres = IsPostgres(db);
@@ -1456,13 +1554,13 @@ bool TDataSet::Post()
             for (const QString& c : cols)
                 sets << c + QStringLiteral(" = ?");
             q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                          .arg(QuoteName(plan_.UpdateTable), sets.join(QStringLiteral(", ")), where));
+                          .arg(plan_.UpdateTableSql, sets.join(QStringLiteral(", ")), where));
             for (const QVariant& v : values)
                 q.addBindValue(v);
             for (const QVariant& v : keyBinds)
                 q.addBindValue(v);
             if (!q.exec())
-                return Fail(EngineError(q));
+                return FailOn(db, EngineError(q));
             if (q.numRowsAffected() == 0)
                 return Fail(QStringLiteral("The record was not found; another user may have changed or deleted it"));
             q.finish();
@@ -1478,9 +1576,9 @@ bool TDataSet::Post()
     } else {
         QSqlQuery q(db);
         QString sql = cols.isEmpty()
-                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(plan_.UpdateTable))
+                          ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(plan_.UpdateTableSql)
                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(QuoteName(plan_.UpdateTable), cols.join(u','),
+                                .arg(plan_.UpdateTableSql, cols.join(u','),
                                      QStringList(cols.size(), QStringLiteral("?")).join(u','));
         QStringList quotedKeys;
         for (const QString& k : plan_.KeyColumns)
@@ -1491,7 +1589,7 @@ bool TDataSet::Post()
         for (const QVariant& v : values)
             q.addBindValue(v);
         if (!q.exec())
-            return Fail(EngineError(q));
+            return FailOn(db, EngineError(q));
         QString where;
         std::vector<QVariant> binds;
         if (postgres && !quotedKeys.isEmpty() && q.next()) {
@@ -1551,7 +1649,7 @@ bool TDataSet::Delete()
         return Fail(QStringLiteral("Cannot perform this operation on an empty dataset"));
     if (!CanModify())
         return Fail(QStringLiteral("Cannot modify a read-only dataset"));
-    QSqlDatabase db = Database();
+    QSqlDatabase db = LiveDatabase();
     if (!db.isOpen())
         return false;
     const int row = CurrentRow();
@@ -1560,11 +1658,11 @@ bool TDataSet::Delete()
     if (!KeyWhere(row, where, binds))
         return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteName(plan_.UpdateTable), where));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(plan_.UpdateTableSql, where));
     for (const QVariant& b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        return Fail(EngineError(q));
+        return FailOn(db, EngineError(q));
     if (q.numRowsAffected() == 0)
         return Fail(QStringLiteral("The record was not found; another user may have changed or deleted it"));
     all_.erase(std::remove(all_.begin(), all_.end(), row), all_.end());

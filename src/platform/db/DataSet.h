@@ -89,6 +89,7 @@ struct TCursorPlan {
     QString Sql;                          // the statement that returns the rows
     std::vector<std::pair<QString, QVariant>> Params; // bound by name when not empty
     QString UpdateTable;                  // the table rows are written back to; empty: read-only
+    QString UpdateTableSql;               // that table as SQL names it (quoted, with its schema where the engine has them)
     QStringList KeyColumns;               // columns of UpdateTable identifying a row
     QHash<QString, QString> ColumnOfField; // field name (upper case) -> column of UpdateTable
     bool HiddenRowid = false;             // the statement's last column is the engine's row id
@@ -105,10 +106,15 @@ struct TColumnInfo {
 };
 
 struct TTableInfo {
+    QString Name;    // the table's own name, in the engine's spelling
+    QString SqlName; // the name to write into SQL: quoted, with the schema where the engine has them
+    QString Schema;  // the schema the table lies in (PostgreSQL), else empty
     std::vector<TColumnInfo> Columns;
     bool HasRowid = false; // the engine keeps a row id the dataset can write back by
     bool IsView = false;
     QStringList KeyColumns() const; // the primary key, in key order
+    // The column a name means, compared without regard to case (an exact match first); null if none.
+    const TColumnInfo* Column(const QString& name) const;
 };
 
 class TDataSet {
@@ -192,6 +198,11 @@ public:
     bool ReadingOnly() const { return readingOnly_; }
     // A name quoted the way the dataset's engine quotes identifiers.
     QString QuotedIdentifier(const QString& name) const;
+    // Whether the dataset's database can be reached now. A connection to a server that broke
+    // (the server restarted, the network went away) is opened again; false, with the reason in
+    // LastError, when that fails. For actions that would close the dataset before they know that
+    // the server answers.
+    bool CheckConnection();
 
 protected:
     // The statement to run and how rows map back to a table.
@@ -199,8 +210,16 @@ protected:
     bool Fail(const QString& message) const;
     void ClearError() const { lastError_.clear(); }
     QSqlDatabase Database(bool report = true) const;
-    // The connection the dataset's own statement runs on: a reading one while ReadingOnly.
-    QSqlDatabase StatementDatabase(bool report = true) const;
+    // As Database, for an action that goes to the server now: a broken connection is opened
+    // again first (TSession::LiveDatabase).
+    QSqlDatabase LiveDatabase() const;
+    // The connection the dataset's own statement runs on (a reading one while ReadingOnly), live.
+    QSqlDatabase StatementDatabase() const;
+    // The engine's message for a statement that failed.
+    static QString EngineError(const class QSqlQuery& q);
+    // Fails with a message after a statement failed on db: when the connection to the server
+    // broke, the message says so (and the next action connects again). Outside any transaction.
+    bool FailOn(QSqlDatabase& db, const QString& message) const;
     // Brackets a statement on the statement connection: a read-only transaction on PostgreSQL
     // while ReadingOnly, nothing otherwise. Begin fails with the engine's message.
     bool BeginStatement(QSqlDatabase& db) const;

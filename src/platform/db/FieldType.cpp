@@ -106,10 +106,15 @@ QString PostgresTypeName(int oid)
     case 16: return QStringLiteral("BOOLEAN");
     case 17: return QStringLiteral("BYTEA");
     case 18: case 1042: return QStringLiteral("CHAR");
-    case 19: case 25: case 114: case 142: case 3802: return QStringLiteral("TEXT");
+    case 19: return QStringLiteral("NAME");
+    case 25: return QStringLiteral("TEXT");
+    case 114: return QStringLiteral("JSON");
+    case 142: return QStringLiteral("XML");
+    case 3802: return QStringLiteral("JSONB");
     case 20: return QStringLiteral("BIGINT");
     case 21: return QStringLiteral("SMALLINT");
-    case 23: case 26: return QStringLiteral("INTEGER");
+    case 23: return QStringLiteral("INTEGER");
+    case 26: return QStringLiteral("OID");
     case 700: case 701: return QStringLiteral("DOUBLE");
     case 790: return QStringLiteral("MONEY");
     case 1043: return QStringLiteral("VARCHAR");
@@ -120,6 +125,75 @@ QString PostgresTypeName(int oid)
     case 2950: return QStringLiteral("UUID");
     default: return {};
     }
+}
+
+TDeclaredType PostgresFieldType(const QString& typeName, const QString& domainName)
+{
+    TDeclaredType result;
+    auto set = [&](TFieldType t, int size = 0) {
+        result.DataType = t;
+        result.Size = size;
+        return result;
+    };
+    // A domain that carries one of the designer's own type names says what its values are.
+    const QString domain = domainName.trimmed().toUpper();
+    if (IsOneOf(domain, {"MEMO", "CLOB"}))
+        return set(ftMemo);
+    if (IsOneOf(domain, {"IMAGE", "PICTURE", "GRAPHIC", "PHOTO"}))
+        return set(ftGraphic);
+    if (IsOneOf(domain, {"CURRENCY", "MONEY"}))
+        return set(ftCurrency);
+
+    const QString decl = typeName.simplified().toUpper();
+    if (decl.isEmpty())
+        return result;
+    if (decl.endsWith(QLatin1String("]")))
+        return set(ftString); // an array arrives as its text
+    QString base = decl;
+    QStringList args;
+    const qsizetype open = decl.indexOf(u'(');
+    if (open >= 0) {
+        const qsizetype close = decl.indexOf(u')', open);
+        args = decl.mid(open + 1, close < 0 ? -1 : close - open - 1).split(u',');
+        for (QString& a : args)
+            a = a.trimmed();
+        // "timestamp(3) without time zone": the words after the arguments belong to the name.
+        base = (decl.left(open) + (close < 0 ? QString() : decl.mid(close + 1))).simplified();
+    }
+    const int firstArg = args.isEmpty() ? 0 : args.first().toInt();
+    const QString firstWord = base.section(u' ', 0, 0);
+
+    if (IsOneOf(base, {"SMALLINT", "INT2", "SMALLSERIAL", "SERIAL2"}))
+        return set(ftSmallint);
+    if (IsOneOf(base, {"INTEGER", "INT", "INT4", "SERIAL", "SERIAL4"}))
+        return set(ftInteger);
+    if (IsOneOf(base, {"BIGINT", "INT8", "BIGSERIAL", "SERIAL8", "OID"}))
+        return set(ftLargeint);
+    if (IsOneOf(base, {"BOOLEAN", "BOOL"}))
+        return set(ftBoolean);
+    if (IsOneOf(base, {"REAL", "FLOAT4", "DOUBLE PRECISION", "DOUBLE", "FLOAT8", "FLOAT"}))
+        return set(ftFloat);
+    if (IsOneOf(base, {"NUMERIC", "DECIMAL"}))
+        return set(ftBCD, args.size() > 1 ? args.at(1).toInt() : 0);
+    if (base == QLatin1String("MONEY"))
+        return set(ftCurrency);
+    if (IsOneOf(base, {"CHARACTER VARYING", "VARCHAR"}))
+        return set(ftString, firstArg);
+    if (IsOneOf(base, {"CHARACTER", "CHAR", "BPCHAR"}))
+        return set(ftFixedChar, firstArg);
+    if (base == QLatin1String("BYTEA"))
+        return set(ftBlob);
+    if (base == QLatin1String("DATE"))
+        return set(ftDate);
+    if (firstWord == QLatin1String("TIMESTAMP") || firstWord == QLatin1String("TIMESTAMPTZ"))
+        return set(ftDateTime);
+    if (firstWord == QLatin1String("TIME") || firstWord == QLatin1String("TIMETZ"))
+        return set(ftTime);
+    if (base == QLatin1String("UUID"))
+        return set(ftGuid);
+    if (IsOneOf(base, {"JSON", "JSONB", "XML"}))
+        return set(ftMemo);
+    return set(ftString); // text, names, enums, intervals, addresses, ...: their text
 }
 
 QString FieldTypeName(TFieldType type)

@@ -32,6 +32,12 @@ struct TDeclaredType {
 TDeclaredType FieldTypeFromDeclared(const QString& declared, bool rowidAlias = false);
 // The engine-neutral type name of a PostgreSQL type oid ("INTEGER", "TIMESTAMP", ...), empty if unknown.
 QString PostgresTypeName(int oid);
+// Maps a type as PostgreSQL names it (format_type: "character varying(30)", "numeric(10,2)",
+// "timestamp without time zone", "bytea", ...) to a field type. Types this layer has no values for
+// (intervals, arrays, network addresses, ...) arrive as text: ftString. A domain named after one of
+// the designer's own types (MEMO, IMAGE, GRAPHIC, PICTURE, CURRENCY, ...) takes that type; any
+// other domain takes its base type's.
+TDeclaredType PostgresFieldType(const QString& typeName, const QString& domainName = QString());
 
 // "String", "Integer", ... as the classic type names read.
 QString FieldTypeName(TFieldType type);

@@ -4,12 +4,6 @@
 #include <algorithm>
 
 namespace {
-QString EngineError(const QSqlQuery& q)
-{
-    const QString text = q.lastError().databaseText().trimmed();
-    return text.isEmpty() ? q.lastError().text().trimmed() : text;
-}
-
 // ---- a light reading of SQL text: enough to find the tables of a SELECT ----------------------
 
 struct SqlToken {
@@ -298,11 +292,15 @@ bool TQuery::Prepare()
     QSqlDatabase db = StatementDatabase();
     if (!db.isOpen())
         return false;
-    QSqlQuery q(db);
-    if (!q.prepare(SQLText()))
-        return Fail(EngineError(q));
-    prepared_ = true;
-    return true;
+    {
+        QSqlQuery q(db);
+        if (q.prepare(SQLText())) {
+            prepared_ = true;
+            return true;
+        }
+        Fail(EngineError(q));
+    }
+    return FailOn(db, LastError());
 }
 
 bool TQuery::Run(QSqlDatabase& db, QSqlQuery& q)
@@ -326,18 +324,20 @@ bool TQuery::ExecSQL()
     if (ReadingOnly() && HoldsSeveralStatements(SQLText()))
         return Fail(SeveralStatements);
     QSqlDatabase db = StatementDatabase();
-    if (!db.isOpen() || !BeginStatement(db))
+    if (!db.isOpen())
         return false;
-    bool ok = false;
-    {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        ok = Run(db, q);
-        if (ok)
-            rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
+    bool ok = BeginStatement(db);
+    if (ok) {
+        {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            ok = Run(db, q);
+            if (ok)
+                rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
+        }
+        EndStatement(db);
     }
-    EndStatement(db);
-    return ok;
+    return ok || FailOn(db, LastError());
 }
 
 bool TQuery::PrepareCursor(QSqlDatabase& db, TCursorPlan& plan)
@@ -411,7 +411,8 @@ bool TQuery::PrepareCursor(QSqlDatabase& db, TCursorPlan& plan)
             keysPresent = keysPresent && found;
         }
         if (keysPresent) {
-            plan.UpdateTable = shape.Tables.first();
+            plan.UpdateTable = single.Name;
+            plan.UpdateTableSql = single.SqlName;
             plan.KeyColumns = keys;
             plan.ColumnOfField = columnOfField;
         }

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -22,6 +25,20 @@ QString DriverOf(const QString& driver)
         d == QLatin1String("PSQL"))
         return QStringLiteral("POSTGRES");
     return {};
+}
+
+bool IsPostgresConnection(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+// The reason a connection could not be opened, in one line.
+QString OpenError(const QSqlDatabase& db)
+{
+    QString text = db.lastError().databaseText().simplified();
+    if (text.isEmpty())
+        text = db.lastError().text().simplified();
+    return text;
 }
 } // namespace
 
@@ -89,9 +106,13 @@ void TSession::LoadAliases()
     demo.Path = QLatin1String(kDemoFile);
     aliases_.push_back(demo);
 
+    hostAlias_.clear();
     if (!QFileInfo::exists(AliasFileName()))
         return;
     QSettings ini(AliasFileName(), QSettings::IniFormat);
+    for (const QString& k : ini.childKeys())
+        if (k.compare(QLatin1String("HostAlias"), Qt::CaseInsensitive) == 0)
+            hostAlias_ = ini.value(k).toString().trimmed();
     for (const QString& group : ini.childGroups()) {
         if (IsDemo(group) || Find(group))
             continue;
@@ -112,6 +133,7 @@ void TSession::LoadAliases()
         a.Port = value("Port").toInt();
         a.DatabaseName = value("Database");
         a.User = value("User");
+        a.Schema = value("Schema");
         ini.endGroup();
         aliases_.push_back(a);
     }
@@ -165,6 +187,8 @@ bool TSession::GetAliasParams(const QString& alias, QStringList& params) const
     if (a->Driver == QLatin1String("POSTGRES")) {
         params << QStringLiteral("HOST=") + a->Host << QStringLiteral("PORT=") + (a->Port ? QString::number(a->Port) : QString())
                << QStringLiteral("DATABASE=") + a->DatabaseName << QStringLiteral("USER=") + a->User;
+        if (!a->Schema.isEmpty())
+            params << QStringLiteral("SCHEMA=") + a->Schema;
     } else {
         params << QStringLiteral("PATH=") + a->Path;
     }
@@ -200,6 +224,8 @@ bool TSession::AddAlias(const QString& name, const QString& driver, const QStrin
             a.DatabaseName = value;
         else if (key == QLatin1String("USER"))
             a.User = value;
+        else if (key == QLatin1String("SCHEMA"))
+            a.Schema = value;
     }
     if (a.Driver == QLatin1String("SQLITE") && a.Path.isEmpty())
         return Fail(QStringLiteral("The alias '%1' needs a PATH").arg(n));
@@ -231,6 +257,8 @@ bool TSession::SaveConfigFile()
     EnsureLoaded();
     QFile::remove(AliasFileName());
     QSettings ini(AliasFileName(), QSettings::IniFormat);
+    if (!hostAlias_.isEmpty())
+        ini.setValue(QStringLiteral("HostAlias"), hostAlias_);
     for (const Alias& a : aliases_) {
         if (IsDemo(a.Name))
             continue;
@@ -242,6 +270,8 @@ bool TSession::SaveConfigFile()
                 ini.setValue(QStringLiteral("Port"), a.Port);
             ini.setValue(QStringLiteral("Database"), a.DatabaseName);
             ini.setValue(QStringLiteral("User"), a.User);
+            if (!a.Schema.isEmpty())
+                ini.setValue(QStringLiteral("Schema"), a.Schema);
         } else {
             ini.setValue(QStringLiteral("Path"), a.Path);
         }
@@ -286,9 +316,8 @@ QSqlDatabase TSession::Database(const QString& alias, TAccess access)
     const QString conn = ConnectionName(*a, access);
     if (connections_.contains(conn)) {
         QSqlDatabase db = QSqlDatabase::database(conn, false);
-        if (db.isOpen() || db.open())
-            return db;
-        Fail(db.lastError().text());
+        if (!db.isOpen())
+            OpenConnection(db, *a);
         return db;
     }
 
@@ -324,8 +353,7 @@ QSqlDatabase TSession::Database(const QString& alias, TAccess access)
         db.setDatabaseName(path);
         db.setConnectOptions(access == TAccess::Reading ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                                                         : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            Fail(db.lastError().text());
+        OpenConnection(db, *a);
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, conn);
@@ -335,20 +363,102 @@ QSqlDatabase TSession::Database(const QString& alias, TAccess access)
         db.setPort(a->Port);
     db.setDatabaseName(a->DatabaseName);
     db.setUserName(a->User);
-    if (!db.open())
-        Fail(db.lastError().text());
+    // No password is set: the client library finds it in its password file or PGPASSWORD. A
+    // server that does not answer is given up after a while instead of hanging the program.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    OpenConnection(db, *a);
     return db;
+}
+
+bool TSession::OpenConnection(QSqlDatabase& db, const Alias& a)
+{
+    if (!db.open()) {
+        if (IsPostgresConnection(db))
+            return Fail(QStringLiteral("The database server of alias %1 cannot be reached: %2").arg(a.Name, OpenError(db)));
+        return Fail(OpenError(db));
+    }
+    if (!IsPostgresConnection(db))
+        return true;
+    QSqlQuery q(db);
+    if (!a.Schema.isEmpty() &&
+        !q.exec(QStringLiteral("SET search_path TO ") + db.driver()->escapeIdentifier(a.Schema, QSqlDriver::TableName))) {
+        const QString error = q.lastError().databaseText().simplified();
+        db.close();
+        return Fail(QStringLiteral("The schema %1 of alias %2 cannot be used: %3").arg(a.Schema, a.Name, error));
+    }
+    // Times of day are written as the user sees them: the session reads them in this machine's
+    // time zone, as the values read from the server are shown. A zone the server does not know
+    // leaves its own.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty() && !zone.contains('\''))
+        q.exec(QStringLiteral("SET TIME ZONE '%1'").arg(QString::fromLatin1(zone)));
+    return true;
+}
+
+QSqlDatabase TSession::LiveDatabase(const QString& alias, TAccess access)
+{
+    QSqlDatabase db = Database(alias, access);
+    if (!db.isOpen() || !IsPostgresConnection(db))
+        return db;
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return db;
+    }
+    // The server went away since the connection was last used (restarted, or the network broke):
+    // connect again.
+    db.close();
+    if (const Alias* a = Find(alias))
+        OpenConnection(db, *a);
+    return db;
+}
+
+bool TSession::ConnectionLost(QSqlDatabase& db)
+{
+    if (!IsPostgresConnection(db))
+        return false;
+    if (!db.isOpen())
+        return true;
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return false;
+    }
+    db.close();
+    return true;
+}
+
+QString TSession::HostAlias() const
+{
+    EnsureLoaded();
+    return hostAlias_.isEmpty() ? QLatin1String(kDemoAlias) : hostAlias_;
 }
 
 bool TSession::GetTableNames(const QString& alias, QStringList& list)
 {
     list.clear();
-    QSqlDatabase db = Database(alias);
+    QSqlDatabase db = LiveDatabase(alias);
     if (!db.isOpen())
         return false;
-    for (const QString& t : db.tables(QSql::Tables) + db.tables(QSql::Views))
-        if (!t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-            list << t;
+    if (IsPostgresConnection(db)) {
+        // The tables and views the connection finds by their plain names (its search path),
+        // without the server's own catalogs.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral(
+                "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                "WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f') AND pg_table_is_visible(c.oid) "
+                "AND n.nspname <> 'pg_catalog' AND n.nspname <> 'information_schema'"))) {
+            const QString error = q.lastError().databaseText().simplified();
+            if (ConnectionLost(db))
+                return Fail(QStringLiteral("The connection to the database server was lost: %1").arg(error));
+            return Fail(error);
+        }
+        while (q.next())
+            list << q.value(0).toString();
+    } else {
+        list = db.tables(QSql::Tables) + db.tables(QSql::Views);
+    }
+    list.removeIf([](const QString& t) { return t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive); });
     std::sort(list.begin(), list.end(), [](const QString& x, const QString& y) {
         return x.compare(y, Qt::CaseInsensitive) < 0;
     });

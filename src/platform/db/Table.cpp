@@ -3,10 +3,14 @@
 #include <QSqlQuery>
 
 namespace {
-QString EngineError(const QSqlQuery& q)
+// A collation that orders texts without regard to case, as SQLite's NOCASE does: ICU's root
+// collation, which the server offers when it was built with ICU (empty otherwise).
+QString CaseInsensitiveCollation(const QSqlDatabase& db)
 {
-    const QString text = q.lastError().databaseText().trimmed();
-    return text.isEmpty() ? q.lastError().text().trimmed() : text;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu'")) && q.next())
+        return QStringLiteral(" COLLATE \"und-x-icu\"");
+    return {};
 }
 
 QStringList SplitFields(const QString& fields)
@@ -52,13 +56,13 @@ const TIndexDef* TTable::FindIndex(const QString& name) const
 
 bool TTable::UpdateIndexDefs()
 {
-    QSqlDatabase db = Database();
+    QSqlDatabase db = LiveDatabase();
     if (!db.isOpen())
         return false;
     TTableInfo info;
     QString error;
     if (!ReadTableInfo(db, tableName_, info, error))
-        return Fail(error);
+        return FailOn(db, error);
     std::vector<TIndexDef> defs;
     const QStringList keys = info.KeyColumns();
     if (!keys.isEmpty())
@@ -67,25 +71,35 @@ bool TTable::UpdateIndexDefs()
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (IsPostgres(db)) {
+        // The indexes over plain columns, in the order they were made. An index over expressions
+        // cannot order a table and is left out; one whose keys use a collation of ICU orders
+        // without regard to case.
         q.prepare(QStringLiteral(
-            "SELECT ic.relname, i.indisprimary, i.indisunique, "
-            "(SELECT string_agg(a.attname, ';' ORDER BY k.ord) FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord) "
-            " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum), "
-            "(SELECT bool_and((i.indoption[k.ord - 1] & 1) = 1) FROM unnest(i.indkey) WITH ORDINALITY AS k(attnum, ord)) "
+            "SELECT ic.relname, i.indisunique, "
+            "(SELECT string_agg(a.attname, ';' ORDER BY k.ord) FROM unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, ord) "
+            " JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum WHERE k.ord <= i.indnkeyatts), "
+            "(SELECT bool_and((i.indoption[k.ord - 1] & 1) = 1) FROM unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, ord) "
+            " WHERE k.ord <= i.indnkeyatts), "
+            "(SELECT bool_or(k.attnum = 0) FROM unnest(CAST(i.indkey AS int2[])) WITH ORDINALITY AS k(attnum, ord) "
+            " WHERE k.ord <= i.indnkeyatts) OR i.indexprs IS NOT NULL, "
+            "(SELECT COALESCE(bool_or(co.collprovider = 'i'), false) FROM unnest(CAST(i.indcollation AS oid[])) AS kc(coll) "
+            " JOIN pg_collation co ON co.oid = kc.coll) "
             "FROM pg_index i JOIN pg_class ic ON ic.oid = i.indexrelid "
             "WHERE i.indrelid = to_regclass(?) AND NOT i.indisprimary ORDER BY ic.oid"));
-        q.addBindValue(QuoteName(tableName_));
+        q.addBindValue(info.SqlName);
         if (!q.exec())
-            return Fail(EngineError(q));
+            return FailOn(db, EngineError(q));
         while (q.next()) {
-            const QString fields = q.value(3).toString();
-            if (fields.isEmpty())
+            const QString fields = q.value(2).toString();
+            if (fields.isEmpty() || q.value(4).toBool())
                 continue; // an index over expressions
             TIndexOptions options;
-            if (q.value(2).toBool())
+            if (q.value(1).toBool())
                 options |= ixUnique;
-            if (q.value(4).toBool())
+            if (q.value(3).toBool())
                 options |= ixDescending;
+            if (q.value(5).toBool())
+                options |= ixCaseInsensitive;
             defs.push_back({q.value(0).toString(), fields, options});
         }
         indexDefs_ = std::move(defs);
@@ -96,9 +110,9 @@ bool TTable::UpdateIndexDefs()
     q.prepare(QStringLiteral("SELECT m.name, l.\"unique\", l.origin FROM sqlite_master m "
                              "JOIN pragma_index_list(?) l ON l.name = m.name "
                              "WHERE m.type = 'index' ORDER BY m.rowid"));
-    q.addBindValue(tableName_);
+    q.addBindValue(info.Name);
     if (!q.exec())
-        return Fail(EngineError(q));
+        return FailOn(db, EngineError(q));
     struct Entry {
         QString Name;
         bool Unique;
@@ -116,7 +130,7 @@ bool TTable::UpdateIndexDefs()
         c.prepare(QStringLiteral("SELECT name, \"desc\", coll FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"));
         c.addBindValue(e.Name);
         if (!c.exec())
-            return Fail(EngineError(c));
+            return FailOn(db, EngineError(c));
         QStringList fields;
         bool allDesc = true, noCase = false, expression = false;
         while (c.next()) {
@@ -160,24 +174,28 @@ bool TTable::AddIndex(const QString& name, const QString& fields, TIndexOptions 
         return Fail(QStringLiteral("The index '%1' needs at least one field").arg(n));
     if (options.testFlag(ixPrimary))
         return Fail(QStringLiteral("A primary index cannot be added to an existing table"));
-    QSqlDatabase db = Database();
+    // Index names are compared without regard to case, on PostgreSQL as on SQLite.
+    if (!UpdateIndexDefs())
+        return false;
+    if (FindIndex(n))
+        return Fail(QStringLiteral("Index '%1' exists already").arg(n));
+    QSqlDatabase db = LiveDatabase();
     if (!db.isOpen())
         return false;
     TTableInfo info;
     QString error;
     if (!ReadTableInfo(db, tableName_, info, error))
-        return Fail(error);
+        return FailOn(db, error);
     const bool postgres = IsPostgres(db);
+    const QString noCase = !options.testFlag(ixCaseInsensitive) ? QString()
+                           : postgres                           ? CaseInsensitiveCollation(db)
+                                                                : QStringLiteral(" COLLATE NOCASE");
     QStringList parts;
     for (const QString& c : cols) {
-        bool known = false;
-        for (const TColumnInfo& col : info.Columns)
-            known = known || col.Name.compare(c, Qt::CaseInsensitive) == 0;
-        if (!known)
+        const TColumnInfo* column = info.Column(c);
+        if (!column)
             return Fail(QStringLiteral("Field '%1' not found").arg(c));
-        QString part = QuoteName(c);
-        if (options.testFlag(ixCaseInsensitive) && !postgres)
-            part += QStringLiteral(" COLLATE NOCASE");
+        QString part = QuoteName(column->Name) + noCase;
         if (options.testFlag(ixDescending))
             part += QStringLiteral(" DESC");
         parts << part;
@@ -185,9 +203,9 @@ bool TTable::AddIndex(const QString& name, const QString& fields, TIndexOptions 
     QSqlQuery q(db);
     const QString sql = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                             .arg(options.testFlag(ixUnique) ? QStringLiteral("UNIQUE ") : QString(), QuoteName(n),
-                                 QuoteName(tableName_), parts.join(QStringLiteral(", ")));
+                                 info.SqlName, parts.join(QStringLiteral(", ")));
     if (!q.exec(sql))
-        return Fail(EngineError(q));
+        return FailOn(db, EngineError(q));
     return UpdateIndexDefs();
 }
 
@@ -204,10 +222,18 @@ bool TTable::DeleteIndex(const QString& name)
     const bool current = def->Name.compare(indexName_, Qt::CaseInsensitive) == 0;
     if (current && Active())
         return Fail(QStringLiteral("Index '%1' is in use").arg(def->Name));
-    QSqlDatabase db = Database();
+    QSqlDatabase db = LiveDatabase();
+    if (!db.isOpen())
+        return false;
+    TTableInfo info;
+    QString error;
+    if (!ReadTableInfo(db, tableName_, info, error))
+        return FailOn(db, error);
+    // A PostgreSQL index lies in its table's schema.
+    const QString index = info.Schema.isEmpty() ? QuoteName(def->Name) : QuoteName(info.Schema) + u'.' + QuoteName(def->Name);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("DROP INDEX %1").arg(QuoteName(def->Name))))
-        return Fail(EngineError(q));
+    if (!q.exec(QStringLiteral("DROP INDEX %1").arg(index)))
+        return FailOn(db, EngineError(q));
     if (current)
         indexName_.clear();
     return UpdateIndexDefs();
@@ -259,34 +285,44 @@ bool TTable::SetIndexFieldNames(const QString& fields)
     return true;
 }
 
-bool TTable::OrderBy(bool postgres, const TTableInfo& info, QString& order)
+bool TTable::OrderBy(const QSqlDatabase& db, const TTableInfo& info, QString& order)
 {
-    // A quoted name that is no column would be taken as a constant by SQLite: check first.
+    // A quoted name that is no column would be taken as a constant by SQLite: check first. Names
+    // are compared without regard to case and written as the engine spells them.
+    QString column;
     auto known = [&](const QString& f) {
-        for (const TColumnInfo& c : info.Columns)
-            if (c.Name.compare(f, Qt::CaseInsensitive) == 0)
-                return true;
-        return Fail(QStringLiteral("Field '%1' not found").arg(f));
+        const TColumnInfo* c = info.Column(f);
+        if (!c)
+            return Fail(QStringLiteral("Field '%1' not found").arg(f));
+        column = QuoteName(c->Name);
+        return true;
     };
+    // Empty values come first, as SQLite orders them (PostgreSQL's own order puts them last).
+    const bool postgres = IsPostgres(db);
+    const QString nullsFirst = postgres ? QStringLiteral(" NULLS FIRST") : QString();
+    const QString nullsLast = postgres ? QStringLiteral(" NULLS LAST") : QString();
     QStringList parts;
     if (!indexFieldNames_.trimmed().isEmpty()) {
         for (const QString& f : SplitFields(indexFieldNames_)) {
             if (!known(f))
                 return false;
-            parts << QuoteName(f);
+            parts << column + nullsFirst;
         }
     } else if (!indexName_.isEmpty()) {
         const TIndexDef* def = FindIndex(indexName_);
         if (!def)
             return Fail(QStringLiteral("Index '%1' not found").arg(indexName_));
+        const QString noCase = !def->Options.testFlag(ixCaseInsensitive) ? QString()
+                               : postgres                                ? CaseInsensitiveCollation(db)
+                                                                         : QStringLiteral(" COLLATE NOCASE");
         for (const QString& f : SplitFields(def->Fields)) {
             if (!known(f))
                 return false;
-            QString part = QuoteName(f);
-            if (def->Options.testFlag(ixCaseInsensitive) && !postgres)
-                part += QStringLiteral(" COLLATE NOCASE");
+            QString part = column + noCase;
             if (def->Options.testFlag(ixDescending))
-                part += QStringLiteral(" DESC");
+                part += QStringLiteral(" DESC") + nullsLast;
+            else
+                part += nullsFirst;
             parts << part;
         }
     } else {
@@ -307,17 +343,18 @@ bool TTable::PrepareCursor(QSqlDatabase& db, TCursorPlan& plan)
         return Fail(error);
     if (!UpdateIndexDefs())
         return false;
-    const bool postgres = IsPostgres(db);
     QString order;
-    if (!OrderBy(postgres, info, order))
+    if (!OrderBy(db, info, order))
         return false;
     for (const TColumnInfo& c : info.Columns)
         plan.Declared.insert(c.Name.toUpper(), c.Type);
     plan.KeyColumns = info.KeyColumns();
     plan.HiddenRowid = plan.KeyColumns.isEmpty() && info.HasRowid;
-    if (!info.IsView)
-        plan.UpdateTable = tableName_;
+    if (!info.IsView) {
+        plan.UpdateTable = info.Name;
+        plan.UpdateTableSql = info.SqlName;
+    }
     plan.Sql = QStringLiteral("SELECT *%1 FROM %2%3")
-                   .arg(plan.HiddenRowid ? QStringLiteral(", _rowid_") : QString(), QuoteName(tableName_), order);
+                   .arg(plan.HiddenRowid ? QStringLiteral(", _rowid_") : QString(), info.SqlName, order);
     return true;
 }

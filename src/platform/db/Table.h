@@ -47,7 +47,7 @@ protected:
 
 private:
     const TIndexDef* FindIndex(const QString& name) const;
-    bool OrderBy(bool postgres, const TTableInfo& info, QString& order);
+    bool OrderBy(const QSqlDatabase& db, const TTableInfo& info, QString& order);
 
     QString tableName_;
     bool exclusive_ = false;
