@@ -1,6 +1,7 @@
 #include "designer/Objectgenerator.h"
 #include "objects/BImage.h"
 #include "designer/PrinterSetupDialog.h"
+#include "designer/UndoHistory.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/MovePanel.h"
@@ -10,6 +11,7 @@
 #include "platform/Screen.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -37,6 +39,39 @@ public:
             }
         }
         return QObject::eventFilter(o, e);
+    }
+
+private:
+    TObjectgenerator* designer_;
+};
+
+// The arrow keys pressed on the page: an object that has the keyboard focus does not take them,
+// so they reach the host, where they move (with Shift: size) the selected object. Keys typed into
+// the designer's own fields stay theirs.
+class ArrowKeys : public QObject {
+public:
+    explicit ArrowKeys(TObjectgenerator* d) : QObject(d), designer_(d) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return QObject::eventFilter(o, e);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == designer_ || designer_->isAncestorOf(focus)))
+            return false;
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+            return false;
+        int dx = 0, dy = 0;
+        switch (k->key()) {
+        case Qt::Key_Left: dx = -1; break;
+        case Qt::Key_Right: dx = 1; break;
+        case Qt::Key_Up: dy = -1; break;
+        case Qt::Key_Down: dy = 1; break;
+        default: return false;
+        }
+        designer_->MoveByKeys(dx, dy, mods == Qt::ShiftModifier);
+        return true;
     }
 
 private:
@@ -177,16 +212,7 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     ObjectCombo = new QComboBox(OuterTopPanel);
     ObjectCombo->setFixedHeight(LineHeight + 4);
     topLayout->addWidget(ObjectCombo);
-    HiddenObjectCombo = new QComboBox(OuterTopPanel);
-    HiddenObjectCombo->setFixedHeight(LineHeight + 4);
-    HiddenObjectCombo->setStyleSheet(QStringLiteral("QComboBox { background: red; }"));
-    HiddenObjectCombo->hide();
-    topLayout->addWidget(HiddenObjectCombo);
     connect(ObjectCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { ChooseObject(i); });
-    connect(HiddenObjectCombo, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        UndoRemove();
-        HiddenObjectCombo->hide();
-    });
     layout->addWidget(OuterTopPanel);
     for (TtopPanel* strip : {OuterTopPanel, MenuBar}) {
         strip->OnPress = [this](QMouseEvent* e) {
@@ -209,7 +235,15 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
             }
         };
     }
-    // 12.
+    // 12. The undo history, which the menu's Undo and Redo show, and the window title's mark
+    // of changes not saved.
+    History = std::make_unique<TUndoHistory>(this);
+    Modified.OnSet = [this](bool value) {
+        if (History)
+            History->ModifiedSet(value);
+        RefreshWindowTitle();
+    };
+    host->installEventFilter(new ArrowKeys(this));
     for (int i = 0; i < 6; ++i)
         RecentFiles.Add(QString());
     Menu = CreatePanelMenu(this);
@@ -284,11 +318,13 @@ TObjectgenerator::~TObjectgenerator()
 {
     HostPanel->OnResize = nullptr;
     HostPanel->CanClose = nullptr;
+    Modified.OnSet = nullptr;
     SetHelpLines(false);
     if (RulersVisible) {
         SetRulers(false, false);
         RulersVisible = true; // the setting survives in the configuration
     }
+    History.reset();
     delete Project;
     Project = nullptr;
     WriteConfig();

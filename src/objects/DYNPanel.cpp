@@ -41,6 +41,7 @@ TDynPanel::TDynPanel(TComponent* owner, QWidget* parent) : TDYNSimpelPanel(owner
 
 TDynPanel::~TDynPanel()
 {
+    EndDragChange();
     if (DataSource && DataField)
         UnlinkFromSource();
     if (SelectedObject == this)
@@ -452,12 +453,34 @@ void TDynPanel::TakeSelection()
 void TDynPanel::MouseDownLeft(int x, int y, QPoint screen)
 {
     if (!Locked()) {
-        if (HitResizeEdge(x, y))
+        if (HitResizeEdge(x, y)) {
+            BeginDragChange(Texts(582)); // "Resize"
             BeginDragSize(x, y, screen);
-        else if (Docking == 4 || Docking == 5 || Docking == 7)
+        } else if (Docking == 4 || Docking == 5 || Docking == 7) {
+            BeginDragChange(Texts(581)); // "Move"
             BeginDragMove(x, y);
+        }
     }
     SelectOnClick();
+}
+
+void TDynPanel::BeginDragChange(const QString& action)
+{
+    if (dragChange_ || IsDesignerObject())
+        return;
+    if (auto* d = Designer()) {
+        dragChange_ = true;
+        d->ChangeBegins(this, action);
+    }
+}
+
+void TDynPanel::EndDragChange()
+{
+    if (!dragChange_)
+        return;
+    dragChange_ = false;
+    if (auto* d = Designer())
+        d->ChangeEnds();
 }
 
 void TDynPanel::MouseMoved(int x, int y, QPoint screen, Qt::MouseButtons)
@@ -485,6 +508,7 @@ void TDynPanel::MouseUpLeft(int, int, QPoint)
         && ((moved && (Left() != StartLeft || Top() != StartTop))
             || (sized && (Width() != StartWidth || Height() != StartHeight))))
         Modified = true;
+    EndDragChange();
 }
 
 void TDynPanel::MouseDownRight(int, int, QPoint screen)
