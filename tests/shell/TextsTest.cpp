@@ -59,9 +59,8 @@ TEST(Texts, EntriesWithoutDefaultReadEmpty)
     FillTextDefaults();
     for (int n : {81, 82, 131, 219, 223, 287, 352, 353, 419, 422, 423, 500})
         EXPECT_TRUE(Texts(n).isEmpty()) << "text " << n;
-    // 334 listed defaults plus the support address, and the 30 texts added at 501 and above;
-    // anything else is a slip in the table.
-    EXPECT_EQ(NonEmptyTexts(), 365);
+    // 334 listed defaults plus the support address; anything else is a slip in the table.
+    EXPECT_EQ(NonEmptyTexts(), 335);
 }
 
 TEST(Texts, FillingAgainRestoresDefaultsAndClearsTheClearedEntries)
