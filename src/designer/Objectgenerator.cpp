@@ -45,20 +45,21 @@ private:
     TObjectgenerator* designer_;
 };
 
-// The arrow keys pressed on the page: an object that has the keyboard focus does not take them,
-// so they reach the host, where they move (with Shift: size) the selected object. Keys typed into
-// the designer's own fields stay theirs.
+// The arrow keys pressed while an object of the page has the keyboard (a click gives it to the
+// object) move (with Shift: size) the selected object. They are taken before the page's scroll
+// area would scroll with them; keys typed into the designer's own fields stay theirs.
 class ArrowKeys : public QObject {
 public:
     explicit ArrowKeys(TObjectgenerator* d) : QObject(d), designer_(d) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (e->type() != QEvent::KeyPress)
-            return QObject::eventFilter(o, e);
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus && (focus == designer_ || designer_->isAncestorOf(focus)))
             return false;
+        auto* object = dynamic_cast<TDynPanel*>(o);
+        if (!object || object == designer_ || object->IsDesignerObject() || !designer_->HostPanel
+            || !designer_->HostPanel->isAncestorOf(object))
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
             return false;
@@ -243,7 +244,7 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
             History->ModifiedSet(value);
         RefreshWindowTitle();
     };
-    host->installEventFilter(new ArrowKeys(this));
+    qApp->installEventFilter(new ArrowKeys(this));
     for (int i = 0; i < 6; ++i)
         RecentFiles.Add(QString());
     Menu = CreatePanelMenu(this);

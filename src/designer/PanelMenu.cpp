@@ -22,7 +22,7 @@ const QString TPanelMenu::SupportMail = QStringLiteral("support@kivotek.example"
 const QString TPanelMenu::WebAddress = QStringLiteral("www.kivotek.example");
 
 namespace {
-// A file name as a menu caption: no character becomes a hot key.
+// A file or object name in a menu caption: no character becomes a hot key.
 QString PlainCaption(const QString& text)
 {
     QString s = text;
@@ -221,8 +221,8 @@ void TPanelMenu::UpdateEnabled()
     for (QAction* a : {NewPaintItem, PasteItem, DeleteItem, ProjectOptionsItem, DeleteProjectItem})
         a->setEnabled(usable);
     const TUndoHistory* history = Generator->History.get();
-    UndoItem->setText(history ? history->UndoText() : Texts(190));
-    RedoItem->setText(history ? history->RedoText() : Texts(580));
+    UndoItem->setText(PlainCaption(history ? history->UndoText() : Texts(190)));
+    RedoItem->setText(PlainCaption(history ? history->RedoText() : Texts(580)));
     UndoItem->setEnabled(usable && history && history->CanUndo());
     RedoItem->setEnabled(usable && history && history->CanRedo());
     CutItem->setEnabled(usable && canCopy_);

@@ -454,10 +454,11 @@ void TDynPanel::MouseDownLeft(int x, int y, QPoint screen)
 {
     if (!Locked()) {
         if (HitResizeEdge(x, y)) {
-            BeginDragChange(Texts(582)); // "Resize"
-            BeginDragSize(x, y, screen);
+            BeginDragSize(x, y, screen); // the size changes when the button comes up
         } else if (Docking == 4 || Docking == 5 || Docking == 7) {
-            BeginDragChange(Texts(581)); // "Move"
+            // Taking hold of a centred object ends its centring: that is part of the move.
+            if (Centered)
+                BeginDragChange(Texts(581)); // "Move"
             BeginDragMove(x, y);
         }
     }
@@ -487,21 +488,27 @@ void TDynPanel::MouseMoved(int x, int y, QPoint screen, Qt::MouseButtons)
 {
     if (Locked() || SelectedObject != this)
         return;
-    if (Resizing)
+    if (Resizing) {
         DragSizeTo(x, y, screen);
-    else if (Moving)
+    } else if (Moving) {
+        // A click that does not move the object is no change.
+        if (x != DragStartX || y != DragStartY)
+            BeginDragChange(Texts(581)); // "Move"
         DragMoveTo(x, y);
-    else
+    } else {
         UpdateHoverCursor(x, y);
+    }
 }
 
 void TDynPanel::MouseUpLeft(int, int, QPoint)
 {
     const bool moved = Moving, sized = Resizing;
-    if (Moving)
+    if (Moving) {
         EndDragMove();
-    else if (Resizing)
+    } else if (Resizing) {
+        BeginDragChange(Texts(582)); // "Resize"
         EndDragSize();
+    }
     Moving = Resizing = false;
     // An object moved or sized with the mouse is a change to save like a typed one.
     if (!IsDesignerObject()

@@ -194,7 +194,8 @@ public:
 
 protected:
     // A drag of this object with the mouse is one change of the project (DesignerLink.h): it
-    // begins when the button goes down on the object and ends when it comes up.
+    // begins when the object first moves (or is taken out of its centring, or its size is set)
+    // and ends when the button comes up.
     void BeginDragChange(const QString& action);
     void EndDragChange();
     void UnlinkFromSource();
