@@ -420,26 +420,26 @@ bool TUndoHistory::CanRedo() const
 
 void TUndoHistory::Undo()
 {
-    if (!CanUndo() || AllLocked || !designer_->Project)
-        return;
-    lastPushed_ = nullptr;
-    applyFailed_ = false;
-    Stack.undo();
-    if (applyFailed_) {
-        TDialogs::Get().MessageDlg(Texts(583), TMsgDlgType::Warning, mbOK);
-        outside_ = true;
-        Clear(true);
-    }
+    Step(true);
 }
 
 void TUndoHistory::Redo()
 {
-    if (!CanRedo() || AllLocked || !designer_->Project)
+    Step(false);
+}
+
+void TUndoHistory::Step(bool back)
+{
+    if (!(back ? CanUndo() : CanRedo()) || AllLocked || !designer_->Project)
         return;
     lastPushed_ = nullptr;
     applyFailed_ = false;
-    Stack.redo();
+    if (back)
+        Stack.undo();
+    else
+        Stack.redo();
     if (applyFailed_) {
+        // What could not be put back leaves the history behind the project.
         TDialogs::Get().MessageDlg(Texts(583), TMsgDlgType::Warning, mbOK);
         outside_ = true;
         Clear(true);

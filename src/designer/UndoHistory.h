@@ -80,6 +80,8 @@ signals:
 private:
     void Sync();
     void Push(TUndoStep* step);
+    // Undo (back) or Redo.
+    void Step(bool back);
 
     TObjectgenerator* designer_;
     int depth_ = 0;

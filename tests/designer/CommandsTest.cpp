@@ -21,6 +21,7 @@
 #include "shell/TestprogrammUnit1.h"
 #include "shell/Texts.h"
 #include "tests/common/DesignerFixture.h"
+#include "tests/designer/DesignerInput.h"
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
@@ -105,32 +106,9 @@ protected:
     }
 
     // Opens a caption's popup with the mouse and clicks the entry (inside a submenu when given).
-    void Pick(TMenuCaption* caption, QAction* item, QMenu* sub = nullptr)
-    {
-        ASSERT_TRUE(caption->isEnabled() && caption->isVisible()) << caption->text().toStdString();
-        QTest::mouseClick(caption, Qt::LeftButton);
-        QMenu* popup = caption->Popup;
-        ASSERT_TRUE(popup->isVisible());
-        if (sub) {
-            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(sub->menuAction()).center());
-            QTRY_VERIFY(sub->isVisible());
-            popup = sub;
-        }
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
-        QCoreApplication::processEvents();
-    }
+    void Pick(TMenuCaption* caption, QAction* item, QMenu* sub = nullptr) { PickEntry(caption, item, sub); }
 
-    // A press, a move and a release of the left button on one widget.
-    // The mouse's places are fixed on the screen: a widget that moves meanwhile sees them move.
-    static void Drag(QWidget* w, QPoint from, QPoint to)
-    {
-        const QPoint start = w->mapToGlobal(from), end = w->mapToGlobal(to);
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        QTest::mouseMove(w, w->mapFromGlobal((start + end) / 2));
-        QTest::mouseMove(w, w->mapFromGlobal(end));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
-    }
+    static void Drag(QWidget* w, QPoint from, QPoint to) { DragMouse(w, from, to); }
 
     // Chooses an "Add object" entry and drags its outline in a container; returns what was made.
     template <class T = TDynPanel>
@@ -142,12 +120,10 @@ protected:
         Drag(container, from, to);
         EXPECT_EQ(PendingKind, NoPendingKind);
         EXPECT_EQ(container->Children->Count(), int(before.size()) + 1);
-        for (TComponent* c : container->Children->All())
-            if (std::find(before.begin(), before.end(), c) == before.end())
-                if (auto* o = dynamic_cast<T*>(c))
-                    return o;
-        ADD_FAILURE() << "nothing was made for kind " << kind;
-        return nullptr;
+        T* made = NewChild<T>(container, before);
+        if (!made)
+            ADD_FAILURE() << "nothing was made for kind " << kind;
+        return made;
     }
 
     // Chooses an entry of a combo with the keyboard, as the user does.
@@ -167,19 +143,7 @@ protected:
     }
 
     // Types a value into a property row and commits it with Enter.
-    void Type(const char* rowName, const QString& text)
-    {
-        TObPanel* r = d->RowByName(QString::fromLatin1(rowName));
-        ASSERT_NE(r, nullptr) << rowName;
-        ASSERT_GT(r->GridRow, 0) << rowName << " is not shown";
-        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
-        d->PropertyPages->setCurrentIndex(r->Sheet);
-        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(1, r->GridRow).center());
-        ASSERT_TRUE(d->ValueEdit->isVisible()) << rowName;
-        d->ValueEdit->clear();
-        QTest::keyClicks(d->ValueEdit, text);
-        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
-    }
+    void Type(const char* rowName, const QString& text) { TypeIntoRow(d, rowName, text); }
 
     // A key with the designer's window active.
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)

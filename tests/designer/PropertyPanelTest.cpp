@@ -30,6 +30,7 @@
 #include "shell/Texts.h"
 #include "tests/common/DesignerFixture.h"
 #include "tests/common/SqlSetup.h"
+#include "tests/designer/DesignerInput.h"
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -105,37 +106,11 @@ protected:
     QString Value(const char* name) const { return d->RowValueText(*Row(name)); }
 
     // A left click on a cell of the row in its grid (column 1 = value, 0 = caption).
-    void Click(const char* name, int col = 1)
-    {
-        TObPanel* r = Row(name);
-        ASSERT_GT(r->GridRow, 0) << name << " is not shown";
-        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
-        ASSERT_EQ(g->Objects(r->GridRow), r) << name << " is not shown";
-        d->PropertyPages->setCurrentIndex(r->Sheet);
-        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(col, r->GridRow).center());
-    }
-
+    void Click(const char* name, int col = 1) { ClickRow(d, name, col); }
     // Types a value into an edit row and commits it with Enter.
-    void Type(const char* name, const QString& text)
-    {
-        Click(name);
-        ASSERT_TRUE(d->ValueEdit->isVisible()) << name;
-        d->ValueEdit->clear();
-        QTest::keyClicks(d->ValueEdit, text);
-        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
-    }
-
+    void Type(const char* name, const QString& text) { TypeIntoRow(d, name, text); }
     // Chooses an item of the open drop-down through its list, as the user does.
-    void Choose(int index)
-    {
-        TObComboBox* box = d->OpenDropDown;
-        ASSERT_NE(box, nullptr);
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void Choose(int index) { ChooseInDropDown(d, index); }
 
     QStringList Items(const TObComboBox* box) const
     {

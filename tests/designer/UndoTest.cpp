@@ -4,8 +4,6 @@
 #include "content/DynGraphik.h"
 #include "data/CloneTable.h"
 #include "designer/GeneratorToolBar.h"
-#include "designer/ObComboBox.h"
-#include "designer/ObPanel.h"
 #include "designer/PanelMenu.h"
 #include "designer/PickerImage.h"
 #include "designer/UndoHistory.h"
@@ -19,8 +17,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "tests/common/DesignerFixture.h"
+#include "tests/designer/DesignerInput.h"
 #include "tests/common/SqlSetup.h"
-#include <QAbstractItemView>
 #include <QDialog>
 #include <QMenu>
 #include <QPushButton>
@@ -66,16 +64,10 @@ public:
 
     int Steps() const { return d->History->Stack.count(); }
 
-    // Opens a caption's popup with the mouse and clicks the entry.
-    void Pick(TMenuCaption* caption, QAction* item)
+    void Pick(TMenuCaption* caption, QAction* item, QMenu* sub = nullptr)
     {
         QApplication::setActiveWindow(window.get());
-        QTest::mouseClick(caption, Qt::LeftButton);
-        QMenu* popup = caption->Popup;
-        ASSERT_TRUE(popup->isVisible());
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
-        QCoreApplication::processEvents();
+        PickEntry(caption, item, sub);
     }
 
     // A key with the designer's window active, pressed on the widget (the object list when none).
@@ -90,15 +82,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    // A press, moves by the given number of steps and a release of the left button.
-    static void Drag(QWidget* w, QPoint from, QPoint to, int moves = 2)
-    {
-        const QPoint start = w->mapToGlobal(from), end = w->mapToGlobal(to);
-        QTest::mousePress(w, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= moves; ++i)
-            QTest::mouseMove(w, w->mapFromGlobal(start + (end - start) * i / moves));
-        QTest::mouseRelease(w, Qt::LeftButton, {}, w->mapFromGlobal(end));
-    }
+    static void Drag(QWidget* w, QPoint from, QPoint to, int moves = 2) { DragMouse(w, from, to, moves); }
 
     // Chooses an "Add object" entry and drags its outline on the form (or another container);
     // returns what was made.
@@ -107,22 +91,12 @@ public:
     {
         TDynMultiPanel* container = in ? in : form;
         const std::vector<TComponent*> before = container->Children->All();
-        QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
-        QMenu* popup = menu->AddPopup;
-        if (sub) {
-            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(sub->menuAction()).center());
-            if (!QTest::qWaitFor([sub] { return sub->isVisible(); }))
-                ADD_FAILURE() << "the submenu did not open";
-            popup = sub;
-        }
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(menu->KindItems.at(kind)).center());
+        Pick(menu->AddCaption, menu->KindItems.at(kind), sub);
         Drag(container, from, to);
-        for (TComponent* c : container->Children->All())
-            if (std::find(before.begin(), before.end(), c) == before.end())
-                if (auto* o = dynamic_cast<T*>(c))
-                    return o;
-        ADD_FAILURE() << "nothing was made for kind " << kind;
-        return nullptr;
+        T* made = NewChild<T>(container, before);
+        if (!made)
+            ADD_FAILURE() << "nothing was made for kind " << kind;
+        return made;
     }
 
     TDynRichEdit* MakePanel() { return Place<TDynRichEdit>(pkPanel, {300, 100}, {500, 250}); }
@@ -134,38 +108,9 @@ public:
         QTest::mouseClick(w, Qt::LeftButton, {}, at);
     }
 
-    // A click on a property row's value cell.
-    void Click(const char* rowName)
-    {
-        TObPanel* r = d->RowByName(QString::fromLatin1(rowName));
-        ASSERT_NE(r, nullptr) << rowName;
-        ASSERT_GT(r->GridRow, 0) << rowName << " is not shown";
-        TObStringGrid* g = d->PropertyGrids[size_t(r->Sheet)];
-        d->PropertyPages->setCurrentIndex(r->Sheet);
-        QTest::mouseClick(g, Qt::LeftButton, {}, g->CellRect(1, r->GridRow).center());
-    }
-
-    // Types a value into an edit row and commits it with Enter.
-    void Type(const char* rowName, const QString& text)
-    {
-        Click(rowName);
-        ASSERT_TRUE(d->ValueEdit->isVisible()) << rowName;
-        d->ValueEdit->clear();
-        QTest::keyClicks(d->ValueEdit, text);
-        QTest::keyClick(d->ValueEdit, Qt::Key_Return);
-    }
-
-    // Chooses an item of the open drop-down through its list.
-    void Choose(int index)
-    {
-        TObComboBox* box = d->OpenDropDown;
-        ASSERT_NE(box, nullptr);
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
+    void Click(const char* rowName) { ClickRow(d, rowName); }
+    void Type(const char* rowName, const QString& text) { TypeIntoRow(d, rowName, text); }
+    void Choose(int index) { ChooseInDropDown(d, index); }
 
     // A picture file of the test's own.
     QString PictureFile()
