@@ -722,6 +722,8 @@ void TObjectgenerator::ObjectDestroyed(TDynPanel* object)
 {
     if (object == SelectedObject)
         HideAllHandles();
+    if (History)
+        History->Forget(object);
 }
 
 void TObjectgenerator::RefillPictureChooser()

@@ -403,7 +403,7 @@ TDynPanel* TObjectgenerator::RowTarget(int index) const
 void TObjectgenerator::RecordRow(const TObPanel& row, const std::function<void()>& change)
 {
     if (TDynPanel* target = RowTarget(row.Index))
-        History->Change(target, row.Caption, change);
+        History->Change(target, row.Caption.trimmed(), change);
     else
         change();
 }

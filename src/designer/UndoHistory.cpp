@@ -27,6 +27,8 @@ public:
     // Takes in the same change made again right after (keys held down); false when it cannot.
     virtual bool Absorb(const TStepPart&) { return false; }
     virtual bool Unchanged() const { return false; }
+    // The object is being freed.
+    virtual void Forget(const TDynPanel*) {}
 };
 
 // The code of the kind a snapshot holds.
@@ -98,6 +100,11 @@ public:
     TDynPanel* Redo(TObjectgenerator& d) override { return Put(d, hasBefore_, pathBefore_, before_, hasAfter_, pathAfter_, after_); }
 
     const TDynPanel* Recorded() const override { return live_; }
+    void Forget(const TDynPanel* object) override
+    {
+        if (live_ == object)
+            live_ = nullptr;
+    }
 
     bool Absorb(const TStepPart& other) override
     {
@@ -213,6 +220,11 @@ public:
             if (const TDynPanel* kept = part->Recorded(); kept && Covers(kept, object))
                 return true;
         return false;
+    }
+    void Forget(const TDynPanel* object)
+    {
+        for (auto& part : Parts)
+            part->Forget(object);
     }
     bool HasProjectPart() const
     {
@@ -353,6 +365,12 @@ private:
     TUndoHistory& h_;
 };
 } // namespace
+
+void TUndoHistory::Forget(const TDynPanel* object)
+{
+    if (open_)
+        open_->Forget(object);
+}
 
 void TUndoHistory::Change(TDynPanel* object, const QString& action, const std::function<void()>& change)
 {

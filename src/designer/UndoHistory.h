@@ -43,6 +43,8 @@ public:
     void End();
     // Whether a change has begun and not ended.
     bool Open() const { return depth_ > 0; }
+    // The object is being freed: a change begun on it is not read from it any more.
+    void Forget(const TDynPanel* object);
     // Runs a change of the object as one step.
     void Change(TDynPanel* object, const QString& action, const std::function<void()>& change);
     // Runs make, which adds an object to the container (nil: a form to the project) and returns

@@ -41,7 +41,6 @@ TDynPanel::TDynPanel(TComponent* owner, QWidget* parent) : TDYNSimpelPanel(owner
 
 TDynPanel::~TDynPanel()
 {
-    EndDragChange();
     if (DataSource && DataField)
         UnlinkFromSource();
     if (SelectedObject == this)
@@ -54,6 +53,9 @@ TDynPanel::~TDynPanel()
         CurrentList = nullptr;
     if (auto* d = Designer())
         d->ObjectDestroyed(this);
+    // A drag cut short by the object's end still ends its change (the designer has forgotten
+    // the object by now).
+    EndDragChange();
     if (Picture)
         ReleasePicture();
 }

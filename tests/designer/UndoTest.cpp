@@ -160,6 +160,11 @@ struct Action {
     std::function<QString(Undo&)> Act;
 };
 
+void PrintTo(const Action& a, std::ostream* os)
+{
+    *os << a.Name;
+}
+
 const Action Actions[] = {
     {"PlacePanel", nullptr,
      [](Undo& t) { return QStringLiteral("Insert ") + t.MakePanel()->Name; }},
@@ -171,6 +176,18 @@ const Action Actions[] = {
     {"MoveWithTheMouse", [](Undo& t) { t.panel = t.MakePanel(); },
      [](Undo& t) {
          Undo::Drag(t.panel, {50, 50}, {90, 80});
+         return QStringLiteral("Move ") + t.panel->Name;
+     }},
+    {"MoveWithTheMouseOnAPageAtHalfSize",
+     [](Undo& t) {
+         t.panel = t.MakePanel();
+         t.ClickOn(t.form, {700, 1000});
+         t.Click("Czoom");
+         t.Choose(3); // 50 %
+         ASSERT_EQ(ZoomFactor, 0.5);
+     },
+     [](Undo& t) {
+         Undo::Drag(t.panel, {20, 20}, {45, 35});
          return QStringLiteral("Move ") + t.panel->Name;
      }},
     {"ResizeWithTheMouse", [](Undo& t) { t.panel = t.MakePanel(); },
@@ -283,6 +300,18 @@ const Action Actions[] = {
          t.Choose(1);
          EXPECT_NE(t.form->DataSource, nullptr);
          return QStringLiteral("Database ") + t.form->Name;
+     }},
+    {"DataSourceOfADatafield",
+     [](Undo& t) {
+         t.other = t.Place<TDynPanel>(pkDatafield, {300, 300}, {420, 340});
+         t.AddDataSource();
+     },
+     [](Undo& t) {
+         t.ClickOn(t.other, {2, 2});
+         t.Click("CDataSource");
+         t.Choose(1);
+         EXPECT_NE(t.other->DataSource, nullptr);
+         return QStringLiteral("Database ") + t.other->Name;
      }},
     {"ProjectDate", nullptr,
      [](Undo& t) {
