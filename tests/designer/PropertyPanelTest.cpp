@@ -946,7 +946,8 @@ TEST_F(PropertyPanel, TextRowEditsTheTextWhoseFormattingSurvivesSavingAndReopeni
     ScriptedDialogs()->QueueText(file);
     QTest::mouseClick(d->ToolBar->SaveButton, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(file));
-    ScriptedDialogs()->QueueText(file); // saved: Open asks nothing before it reads
+    // Saved just now: nothing is asked before the file opens.
+    ScriptedDialogs()->QueueText(file);
     QTest::mouseClick(d->ToolBar->OpenButton, Qt::LeftButton);
     ASSERT_NE(CurrentForm, nullptr);
     TDynRichEdit* reopened = nullptr;
