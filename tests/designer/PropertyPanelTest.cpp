@@ -735,8 +735,9 @@ TEST_F(SumFieldOnForm, BarcodeIsSetUpThroughItsRowsAndReopensAsSaved)
         ScriptedDialogs()->Reset();
         Type(t.Row, QString::fromLatin1(t.Text));
         EXPECT_EQ(ScriptedDialogs()->ShownDialogs().size(), t.Said ? 1u : 0u);
-        if (t.Said)
+        if (t.Said) {
             EXPECT_TRUE(ScriptedDialogs()->LastText().contains(Texts(std::strcmp(t.Row, "CBarCodeModul") == 0 ? 25 : 26)));
+        }
         EXPECT_EQ(b.Modul(), t.Modul);
         EXPECT_EQ(b.Ratio(), t.Ratio);
     }
