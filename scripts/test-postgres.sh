@@ -72,6 +72,9 @@ case "$cmd" in
     password=$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
     printf '%s\n' "$password" >"$root/pwfile"
     chown -R "$owner" "$root"
+    # As root the server's user must reach the folder: a TMPDIR inside a private home would not do.
+    "${run_as[@]}" test -w "$root" ||
+      die "$owner cannot write to $root; point TMPDIR at a folder every user can reach, such as /tmp"
     pg initdb -D "$root/main" -U kivo --pwfile="$root/pwfile" -A scram-sha-256 --auth-local=trust \
       -E UTF8 --locale=C -N >"$root/initdb.log" 2>&1 || { cat "$root/initdb.log" >&2; die "initdb failed"; }
     rm -f "$root/pwfile"

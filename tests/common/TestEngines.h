@@ -108,7 +108,7 @@ inline void RunStatements(QSqlDatabase db, const QStringList& statements)
         const QString sql = postgres ? PostgresDialect(s) : s;
         ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
     }
-    if (postgres)
+    if (postgres) {
         ASSERT_TRUE(q.exec(QStringLiteral(
             "DO $$ DECLARE r record; BEGIN "
             "FOR r IN SELECT c.relname AS t, a.attname AS col, "
@@ -119,6 +119,7 @@ inline void RunStatements(QSqlDatabase db, const QStringList& statements)
             "LOOP EXECUTE format('SELECT setval(%L, COALESCE((SELECT max(%I) FROM %I), 0) + 1, false)', r.s, r.col, r.t); "
             "END LOOP; END $$")))
             << q.lastError().text().toStdString();
+    }
 }
 
 // One test's database on one engine.

@@ -77,8 +77,9 @@ TEST_F(Postgres, ColumnTypesMapToFieldTypes)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(FieldTypeName(f->DataType()), FieldTypeName(c.Type));
         EXPECT_EQ(f->Size(), c.Size);
-        if (c.Text)
+        if (c.Text) {
             EXPECT_EQ(f->AsString(), QString::fromUtf8(c.Text));
+        }
     }
     EXPECT_EQ(t.FieldByName(QStringLiteral("b"))->AsBytes(), QByteArray("\x01\x02\xff", 3));
     EXPECT_EQ(t.FieldByName(QStringLiteral("pic"))->DisplayText(), QStringLiteral("(GRAPHIC)"));
