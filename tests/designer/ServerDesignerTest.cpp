@@ -9,6 +9,7 @@
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "platform/Dialogs.h"
+#include "platform/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "report/DynDBSum.h"
@@ -101,6 +102,7 @@ TEST_F(ServerDesigner, FieldsFollowTheRecordsAndAQueryWaitsForTheServer)
     ASSERT_TRUE(QFile::exists(file));
 
     // The server goes away in the middle of a walk: the field goes on over the records held.
+    ScriptedDialogs()->Reset();
     TCloneDataSource* stock = field->DataSource;
     stock->MoveNext();
     EXPECT_EQ(field->Text().trimmed(), QStringLiteral("nuts"));
@@ -109,7 +111,7 @@ TEST_F(ServerDesigner, FieldsFollowTheRecordsAndAQueryWaitsForTheServer)
     EXPECT_EQ(field->Text().trimmed(), QStringLiteral("screws"));
     stock->MoveNext();
     EXPECT_EQ(field->Text().trimmed(), QStringLiteral("nails"));
-    EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty());
+    EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty()) << ScriptedDialogs()->Texts().join(u'\n').toStdString();
 
     // Opening the project needs the server for its query: one message that says why.
     ScriptedDialogs()->Reset();
