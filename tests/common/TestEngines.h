@@ -224,6 +224,9 @@ private:
                 if (error)
                     *error = db.lastError().text();
             } else {
+                // The server's notices (what a DROP ... CASCADE took along) stay out of the test output.
+                if (engine_ == TTestEngine::PostgreSQL)
+                    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO WARNING"));
                 if (!schema.isEmpty())
                     QSqlQuery(db).exec(QStringLiteral("SET search_path TO ") + schema);
                 work(db);
