@@ -184,6 +184,8 @@ public:
     // Undo: shows HiddenObjectCombo with the removed objects (UndoRemove brings back its
     // chosen entry).
     void ShowRemovedObjects();
+    // "SQL-Datasource": the SQL panel in a modal window, on the project's data sources.
+    void ShowSqlPanel();
     // Load object: the first object of an object file joins the container of the selection,
     // as a pasted object does.
     void PasteFromFile(const QString& fileName);

@@ -419,6 +419,17 @@ constexpr TTextDefault TextDefaults[] = {
     {571, "%1 lies outside %2 .. %3; %4 is taken."},
     {572, "%1 is a folder, not a file."},
     {573, "%1: no such file."},
+    // The SQL, sort and filter panels
+    {600, "Cl&ear"},
+    {601, "Cl&ose"},
+    {602, "Case Sensitive"},
+    {603, "Queryname"},
+    {604, "New query name"},
+    {605, "The name %1 is already taken by a data source of this project."},
+    {606, "The ORDER BY list of the SQL text cannot be read."},
+    {607, "The query could not be run: %1"},
+    {608, "\"%1\" is not a field of this data source that can be sorted."},
+    {609, "The query needs a name."},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.
