@@ -1111,6 +1111,9 @@ bool TCloneDataSource::RunQueryText(const QString& alias, const QStringList& lin
     QStringList composed = lines;
     ComposeSql(OrderText(), composed);
     Query->Close();
+    // A typed text only reads, also in a query the host gave (a WITH may carry a DELETE).
+    const bool wasReading = Query->ReadingOnly();
+    Query->SetReadingOnly(true);
     Query->SetSQL(composed);
     const bool ok = Query->SetDatabaseName(alias) && Query->Prepare() && Query->Open();
     if (ok) {
@@ -1123,6 +1126,7 @@ bool TCloneDataSource::RunQueryText(const QString& alias, const QStringList& lin
     error = Query->LastError();
     // Back to the text and the rows it had: a statement that ran before runs again, nothing else.
     Query->Close();
+    Query->SetReadingOnly(wasReading);
     Query->SetSQL(previousSql);
     Query->SetDatabaseName(previousAlias);
     if (wasActive && Query->Prepare())
