@@ -51,3 +51,9 @@ protected:
     TCloneDataSource* people = nullptr;
     std::unique_ptr<QDialog> panelWindow;
 };
+
+// Failures show texts as text.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}

@@ -243,6 +243,7 @@ TEST_F(SqlPanel, ApplyCarriesATextThatRunsIntoTheKeptQueryAndNothingElse)
     EXPECT_EQ(panel->testGrid->Rows(), 5);
 
     // A failing text: the message, the kept query and the editor stay.
+    ScriptedDialogs()->Reset();
     TypeInto(panel->QueryEdit, QStringLiteral("SELECT * FROM PEOPLE WHERE"));
     QTest::mouseClick(panel->Uebernehmen, Qt::LeftButton);
     EXPECT_EQ(DialogTexts().size(), 1);
