@@ -2,6 +2,7 @@
 // menu keeps a query on the demo database, a datafield bound to it through its rows follows what
 // the Sorting and Filter rows' panels do to the query, and a table is sorted by a new index.
 #include "data/CloneTable.h"
+#include "data/HostData.h"
 #include "data/panels/FilterPanel.h"
 #include "data/panels/PanelParts.h"
 #include "data/panels/SQLPanel.h"
@@ -31,6 +32,11 @@ protected:
     {
         DesignerFixture::SetUp();
         StartDesignerInWork();
+    }
+    void TearDown() override
+    {
+        DesignerFixture::TearDown();
+        HostData().Close();
     }
     void ClickOn(QWidget* w, QPoint at = {5, 5})
     {
@@ -167,6 +173,10 @@ TEST_F(DataPanels, KeptQueryIsSortedAndFilteredThroughTheRowsAndItsDatafieldFoll
 
 TEST_F(DataPanels, TableIsSortedByANewIndexThroughTheSortingRow)
 {
+    // The demo database's tables as the host offers them, in the test's own directory.
+    Session().SetWorkDir(work);
+    ASSERT_TRUE(HostData().Open(QStringLiteral("DEMO")));
+    d->Project->CollectHostDataSources();
     ClickOn(form, {700, 1000});
     ChooseInRow("CDataSource", QStringLiteral("Countries"));
     TCloneDataSource* table = form->DataSource;
