@@ -101,8 +101,10 @@ TEST_F(FilterPanel, FieldsAndOperatorsBuildTheExpressionThatApplyFilters)
     panel->FilterMemo->moveCursor(QTextCursor::End);
     QTest::keyClicks(panel->FilterMemo, QStringLiteral("'Smith'"));
     EXPECT_EQ(panel->FilterCombo->currentText(), QStringLiteral("NAME =  'Smith'"));
+    Modified = false;
     QTest::mouseClick(panel->ApplyButton, Qt::LeftButton);
     EXPECT_EQ(Ids(), (QStringList{"1", "5"}));
+    EXPECT_TRUE(Modified); // the filter is saved with the project
     EXPECT_EQ(people->DataSet->Filter(), QStringLiteral("NAME =  'Smith'"));
 
     // "Clear" keeps the expression in the list once, without regard to case.

@@ -1,5 +1,6 @@
 #include "data/panels/PanelParts.h"
 #include "objects/DYNPanel.h"
+#include "shell/Variable.h"
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
@@ -186,6 +187,8 @@ void ShowChangedData(TCloneSource* source)
         return;
     source->MoveFirst();
     source->SignalDataChanged();
+    // The order, filter and text of a data source are saved with the project.
+    Modified = true;
 }
 
 void UnbindFromSource(TCloneDataSource* source)

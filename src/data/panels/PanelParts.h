@@ -67,7 +67,8 @@ private:
 // "ORDER BY" and the list unless it is empty, then the tail.
 QStringList OrderedSql(const TCloneDataSource& wrapper, const QString& order);
 
-// Bound objects show the first record of what the data source now holds.
+// Bound objects show the first record of what the data source now holds; the project has a
+// change to save.
 void ShowChangedData(TCloneSource* source);
 
 // Every object bound to the data source gives it up, wherever it is (on a form, cut out or

@@ -324,7 +324,6 @@ void TSQLPanel::UebernehemBtnClick()
     if (!RunQuery(kept, kept->Query->DatabaseName(), EditorLines(QueryEdit)))
         return;
     ShowChangedData(kept);
-    Modified = true;
     NewBtnClick();
 }
 
