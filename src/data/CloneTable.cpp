@@ -357,8 +357,7 @@ TCloneSource::TSortTag TCloneSource::SortTag(int index) const
 
 bool TCloneSource::SortsAscending(int index) const
 {
-    const TSortTag t = SortTag(index);
-    return t == TSortTag::Ascending || t == TSortTag::None;
+    return SortTag(index) != TSortTag::Descending;
 }
 
 bool TCloneSource::AddSortField(TField* field)
@@ -967,7 +966,8 @@ void TCloneDataSource::ListFields(TSortGrid& grid)
             grid.SetCell(2, row, QStringLiteral("   "));
         } else {
             grid.SetCell(0, row, QString::number(at));
-            grid.SetCell(2, row, SortsAscending(at) ? QStringLiteral(" ab") : QStringLiteral("auf"));
+            // "auf" (aufsteigend) ascending, " ab" (absteigend) descending.
+            grid.SetCell(2, row, SortsAscending(at) ? QStringLiteral("auf") : QStringLiteral(" ab"));
         }
         grid.SetCell(1, row, f->FieldName());
         if (f->Lookup()) {
@@ -1109,6 +1109,87 @@ bool TCloneDataSource::SetSql(const QStringList& lines)
     SortFields = sort;
     FOrderText = order;
     return false;
+}
+
+bool TCloneDataSource::RunQueryText(const QString& alias, const QStringList& lines, QString& error)
+{
+    error.clear();
+    if (!IsQuery() || !Query)
+        return false;
+    const QString previousAlias = Query->DatabaseName();
+    const QStringList previousSql = Query->SQL();
+    const bool wasActive = Query->Active();
+    const TStringList base = BaseSql, head = SqlHead, tail = SqlTail, sort = SortFields, kept = QuerySql;
+    const QString order = FOrderText;
+    if (!SetSql(lines)) {
+        error = Texts(606);
+        return false;
+    }
+    QStringList composed = lines;
+    ComposeSql(OrderText(), composed);
+    Query->Close();
+    // A typed text only reads, also in a query the host gave (a WITH may carry a DELETE).
+    const bool wasReading = Query->ReadingOnly();
+    Query->SetReadingOnly(true);
+    Query->SetSQL(composed);
+    const bool ok = Query->SetDatabaseName(alias) && Query->Prepare() && Query->Open();
+    if (ok) {
+        QuerySql.Assign(Query->SQL());
+        if (Kind == OwnQuery)
+            DatabaseName = alias;
+        RefreshLinked();
+        return true;
+    }
+    error = Query->LastError();
+    // Back to the text and the rows it had: a statement that ran before runs again, nothing else.
+    Query->Close();
+    Query->SetReadingOnly(wasReading);
+    Query->SetSQL(previousSql);
+    Query->SetDatabaseName(previousAlias);
+    if (wasActive && Query->Prepare())
+        Query->Open();
+    BaseSql = base;
+    SqlHead = head;
+    SqlTail = tail;
+    SortFields = sort;
+    QuerySql = kept;
+    FOrderText = order;
+    RefreshLinked();
+    return false;
+}
+
+bool TCloneDataSource::ReadOrderList(const QString& text, QString& refused)
+{
+    refused.clear();
+    const TStringList previous = SortFields;
+    ParseText = text;
+    ParsePos = 1;
+    SortFields.Clear();
+    SkipBlanks();
+    bool ok = ParseOrderList();
+    SkipBlanks();
+    if (!ok || ParsePos - 1 < ParseText.size()) {
+        refused = ParseText.mid(ParsePos - 1).trimmed();
+        ok = false;
+    }
+    for (int i = 0; ok && i < SortFields.Count(); ++i) {
+        const QString name = SortFields.Strings(i);
+        QString bare = name;
+        if (bare.size() >= 2 && ((bare.front() == u'"' && bare.back() == u'"') || (bare.front() == u'`' && bare.back() == u'`')
+                                 || (bare.front() == u'[' && bare.back() == u']')))
+            bare = bare.mid(1, bare.size() - 2);
+        const TField* f = DataSet ? DataSet->FindField(bare) : nullptr;
+        if (!f || !IsSortableType(f->DataType())) {
+            refused = name;
+            ok = false;
+        } else if (IsSortableField(f->FieldName())) {
+            // A plain name is kept as the field spells it, so that the field listing finds it.
+            SortFields.SetString(i, f->FieldName());
+        }
+    }
+    if (!ok)
+        SortFields = previous;
+    return ok;
 }
 
 QString TCloneDataSource::OrderText()

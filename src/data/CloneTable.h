@@ -167,7 +167,8 @@ public:
     void FillIndexList();
     enum class TSortTag { Ascending, Descending, None, Field };
     TSortTag SortTag(int index) const;
-    // Whether entry index sorts ascending: the ascending marker, or no direction word at all.
+    // Whether entry index sorts ascending: every entry but one with the descending marker (no
+    // direction word, or a field added by a click, sorts ascending).
     bool SortsAscending(int index) const;
     bool AddSortField(TField* field);
     bool RemoveSortField(TField* field);
@@ -244,6 +245,15 @@ public:
     int CountRecords();
     // Takes the lines as the query's SQL to be parsed into head, sort list and tail.
     bool SetSql(const QStringList& lines);
+    // Runs the lines as the query's SQL on an alias, its ORDER BY rebuilt from the list the text
+    // names (the SQL panel's "Testing" and "Apply"). The query stays one reading statement. When
+    // the text cannot be read or the engine refuses it, the wrapper is left as it was (text, sort
+    // list and open data) and error holds the reason, the engine's own text where it gave one.
+    bool RunQueryText(const QString& alias, const QStringList& lines, QString& error);
+    // Reads a typed ORDER BY list (sortable fields of the dataset, each with ASC or DESC or
+    // neither, separated by commas) into the sort list. False, with the sort list unchanged, when
+    // the text holds anything else; refused then names the first part that is not a sortable field.
+    bool ReadOrderList(const QString& text, QString& refused);
     int SortIndexOf(TField* field) const;
     void ListFields(TSortGrid& grid);
     bool ParseSql();

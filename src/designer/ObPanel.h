@@ -101,3 +101,11 @@ struct TPropertyWindows {
     std::function<void(QDialog& window, TDynPanel* object)> ColumnFieldsPanel;
 };
 TPropertyWindows& PropertyWindows();
+
+// A modal window of the property rows: the designer's colour, no border icons, centred on the
+// screen, of the given size.
+void PrepareRowWindow(QDialog& window, int width, int height);
+// The program's own windows of the Sorting and Filter rows: the sort panel (the table sort panel
+// for a table data source) and the filter panel, for the object's data source.
+void FillSortWindow(QDialog& window, TDynPanel* object);
+void FillFilterWindow(QDialog& window, TDynPanel* object);

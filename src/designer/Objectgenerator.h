@@ -202,6 +202,8 @@ public:
     static bool CanCreateKind(int kind);
     // Create object: the object of the entry in the container (nil only for NewFormEntry).
     void CreateObject(int kind, TDynMultiPanel* container);
+    // "SQL-Datasource": the SQL panel in a modal window, on the project's data sources.
+    void ShowSqlPanel();
     // Load object: the first object of an object file joins the container of the selection,
     // as a pasted object does.
     void PasteFromFile(const QString& fileName);

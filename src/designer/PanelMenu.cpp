@@ -116,8 +116,8 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     kindItem(GridsMenu, Texts(294), pkEnhancedGrid);
     kindItem(AddPopup, Texts(137), pkPagecounter);
     AddPopup->addSeparator();
-    // The SQL panel opens in its own window; off while the program has none.
-    SqlItem = AddItem(AddPopup, Texts(295), nullptr);
+    // The SQL panel opens in its own window.
+    SqlItem = AddItem(AddPopup, Texts(295), [d] { d->ShowSqlPanel(); });
     kindItem(AddPopup, Texts(296), pkNavigator);
     // Filled with the bound form's fields each time the popup opens.
     DatafieldInputMenu = AddPopup->addMenu(Texts(297));
@@ -233,7 +233,7 @@ void TPanelMenu::UpdateEnabled()
     for (const auto& [action, kind] : FieldItems)
         action->setEnabled(usable && TObjectgenerator::CanCreateKind(kind));
     LabelItem->setEnabled(false);
-    SqlItem->setEnabled(false);
+    SqlItem->setEnabled(usable);
     PreviewItem->setEnabled(PreviewAvailable());
     LockItem->setText(Texts(AllLocked ? 275 : 276));
 }

@@ -322,18 +322,7 @@ void LimitTyped(const TTypedRange& range, const QString& typed, double& v, Int32
     i = static_cast<Int32>(std::clamp(std::round(v), -2.0e9, 2.0e9));
 }
 
-// A modal window of the property rows: the designer's colour, no border icons, centred on the
-// screen.
-void PrepareRowWindow(QDialog& w, int width, int height)
-{
-    w.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QPalette pal = w.palette();
-    pal.setColor(QPalette::Window, ToQColor(DesignerColor));
-    w.setPalette(pal);
-    w.setAutoFillBackground(true);
-    w.resize(width, height);
-    w.move((TScreen::Width() - width) / 2, (TScreen::Height() - height) / 2);
-}
+
 
 // Assigns an entry of the project's picture list to the object, counting the use.
 void AssignPicture(TDynPanel* o, TBKImage* entry)
@@ -523,6 +512,19 @@ void TObjectgenerator::RecordRow(const TObPanel& row, const std::function<void()
         History->Change(target, row.Caption.trimmed(), change);
     else
         change();
+}
+
+// A modal window of the property rows: the designer's colour, no border icons, centred on the
+// screen.
+void PrepareRowWindow(QDialog& w, int width, int height)
+{
+    w.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QPalette pal = w.palette();
+    pal.setColor(QPalette::Window, ToQColor(DesignerColor));
+    w.setPalette(pal);
+    w.setAutoFillBackground(true);
+    w.resize(width, height);
+    w.move((TScreen::Width() - width) / 2, (TScreen::Height() - height) / 2);
 }
 
 // ---- building and freeing the rows ----
@@ -1002,9 +1004,14 @@ void TObjectgenerator::RunClickAction(TObPanel& r, TDynPanel* o)
             return;
         }
         const TPropertyWindows& windows = PropertyWindows();
-        const auto& fill = r.Index == CFilter ? windows.FilterPanel
-                           : r.Index == CSort ? windows.SortPanel
-                                              : windows.ColumnFieldsPanel;
+        auto fill = r.Index == CFilter ? windows.FilterPanel
+                    : r.Index == CSort ? windows.SortPanel
+                                       : windows.ColumnFieldsPanel;
+        // The program's own sort and filter panels, unless another window is contributed.
+        if (!fill && r.Index == CFilter)
+            fill = FillFilterWindow;
+        else if (!fill && r.Index == CSort)
+            fill = FillSortWindow;
         if (!fill)
             return;
         QDialog window(this);

@@ -424,6 +424,17 @@ constexpr TTextDefault TextDefaults[] = {
     {581, "Move"},
     {582, "Resize"},
     {583, "What the undo history kept no longer fits the project; the history starts anew."},
+    // The SQL, sort and filter panels
+    {600, "Cl&ear"},
+    {601, "Cl&ose"},
+    {602, "Case Sensitive"},
+    {603, "Queryname"},
+    {604, "New query name"},
+    {605, "The name %1 is already taken by a data source of this project."},
+    {606, "The ORDER BY list of the SQL text cannot be read."},
+    {607, "The query could not be run: %1"},
+    {608, "\"%1\" is not a field of this data source that can be sorted."},
+    {609, "The query needs a name."},
     // The program's own texts: a database server that cannot be reached
     {640, "Nothing was changed: %1"},
     {641, "The records could not be read again and may be out of date: %1"},

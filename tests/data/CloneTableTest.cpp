@@ -98,8 +98,9 @@ TEST_P(Wrapper, FieldListingAndDirections)
     w->ListFields(grid);
     // ID (the row id) and NOTES (a memo) cannot be sorted and are not listed.
     ASSERT_EQ(grid.RowCount(), 7);
-    EXPECT_EQ(Lower(grid.Row(0)), (QStringList{"0", "name", " ab", ""}));
-    EXPECT_EQ(Lower(grid.Row(1)), (QStringList{"1", "city", "auf", ""}));
+    // "auf" (aufsteigend) ascending, " ab" (absteigend) descending.
+    EXPECT_EQ(Lower(grid.Row(0)), (QStringList{"0", "name", "auf", ""}));
+    EXPECT_EQ(Lower(grid.Row(1)), (QStringList{"1", "city", " ab", ""}));
     EXPECT_EQ(Lower(grid.Row(2)), (QStringList{"   ", "sold", "   ", ""}));
     EXPECT_PRED2(SameName, grid.Cell(1, 4), QStringLiteral("AMOUNT"));
     EXPECT_EQ(grid.Cell(1, 5), QString());
@@ -110,9 +111,12 @@ TEST_P(Wrapper, FieldListingAndDirections)
     w->ToggleSortDirection(name); // no direction word: ascending, so it turns descending
     w->ToggleSortDirection(city);
     EXPECT_EQ(SortListOf(*w), (QStringList{"NAME-", "CITY+"}));
+    // A field taken in by a click sorts ascending, as its listing says.
     EXPECT_TRUE(w->AddSortField(w->DataSet->FindField(QStringLiteral("AMOUNT"))));
     EXPECT_FALSE(w->AddSortField(name));
-    EXPECT_EQ(w->OrderText(), QStringLiteral("NAME  DESC, CITY  ASC, AMOUNT  DESC"));
+    EXPECT_EQ(w->OrderText(), QStringLiteral("NAME  DESC, CITY  ASC, AMOUNT  ASC"));
+    w->ListFields(grid);
+    EXPECT_EQ(Lower(grid.Row(4)), (QStringList{"2", "amount", "auf", ""}));
     EXPECT_EQ(w->SortIndexOf(city), 1);
     EXPECT_TRUE(w->RemoveSortField(city));
     EXPECT_FALSE(w->RemoveSortField(city));

@@ -220,7 +220,7 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     }
     EXPECT_TRUE(menu->NewFormItem->isEnabled());
     EXPECT_FALSE(menu->LabelItem->isEnabled());
-    EXPECT_FALSE(menu->SqlItem->isEnabled());
+    EXPECT_TRUE(menu->SqlItem->isEnabled());
     menu->AddPopup->close();
     QTest::mouseClick(menu->FileCaption, Qt::LeftButton);
     EXPECT_FALSE(menu->PreviewItem->isEnabled());
