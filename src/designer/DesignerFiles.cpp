@@ -7,6 +7,8 @@
 #include "objects/ObjectList.h"
 #include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
+#include "platform/MemoryStream.h"
+#include "platform/SafeFile.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
 #include <QFile>
@@ -158,8 +160,15 @@ bool SaveUnderTitle(TObjectgenerator& d, TDynPanel* target)
     }
     if (info.exists()) {
         const QString copy = ReplaceExtension(title, EndsExactly(title, ExtProject) ? ExtProjectBackup : ExtObjectBackup);
-        // The file stays where it is until the new one has been written in its place.
-        const bool copied = (!QFileInfo::exists(copy) || QFile::remove(copy)) && QFile::copy(title, copy);
+        // The file stays where it is until the new one has been written in its place, and the
+        // copy replaces the previous copy whole: a save broken off at any moment leaves both
+        // readable.
+        bool copied = true;
+        try {
+            CopyFileSafely(title, copy);
+        } catch (const EStreamError&) {
+            copied = false;
+        }
         if (!copied) {
             TDialogs::Get().MessageDlg(Texts(210), TMsgDlgType::Error, mbOK);
             return false;

@@ -15,7 +15,6 @@
 #include "shell/Variable.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 TDYNProject* currentProject = nullptr;
