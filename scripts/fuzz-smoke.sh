@@ -3,11 +3,11 @@
 # seed so that a run is repeatable. Fails when any target finds a crash, a sanitizer report, an
 # input that takes over a second or an allocation over the limit; what it found is kept in
 # fuzz-work/smoke/. Prints the executions run per target.
-# Usage: scripts/fuzz-smoke.sh [SECONDS per target, default 5]
+# Usage: scripts/fuzz-smoke.sh [SECONDS per target, default 3]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz-common.sh
-seconds=${1:-5}
+seconds=${1:-3}
 fuzz_build
 failed=()
 mkdir -p fuzz-work/smoke

@@ -163,14 +163,11 @@ bool SaveUnderTitle(TObjectgenerator& d, TDynPanel* target)
         // The file stays where it is until the new one has been written in its place, and the
         // copy replaces the previous copy whole: a save broken off at any moment leaves both
         // readable.
-        bool copied = true;
         try {
             CopyFileSafely(title, copy);
-        } catch (const EStreamError&) {
-            copied = false;
-        }
-        if (!copied) {
-            TDialogs::Get().MessageDlg(Texts(210), TMsgDlgType::Error, mbOK);
+        } catch (const EStreamError& e) {
+            TDialogs::Get().MessageDlg(Texts(701).arg(copy, title, QString::fromStdString(e.what())),
+                                       TMsgDlgType::Error, mbOK);
             return false;
         }
     }
@@ -205,8 +202,16 @@ bool SaveTargetAs(TObjectgenerator& d, TDynPanel* target)
     if (QFileInfo::exists(name)
         && TDialogs::Get().MessageDlg(Texts(502).arg(name), TMsgDlgType::Confirmation, mbYesNoCancel) != mrYes)
         return false;
+    // A save that fails leaves the project under its old title: a later Save must not aim at a
+    // file that was never written.
+    const QString previous = target->Title;
     target->Title = d.CaptionsFor(name, project ? ExtProject : ExtObject);
-    return SaveUnderTitle(d, target);
+    if (SaveUnderTitle(d, target))
+        return true;
+    target->Title = previous;
+    d.CaptionsFor(previous, ExtProject);
+    d.UpdateCaption();
+    return false;
 }
 } // namespace
 

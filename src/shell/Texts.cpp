@@ -424,6 +424,10 @@ constexpr TTextDefault TextDefaults[] = {
     {581, "Move"},
     {582, "Resize"},
     {583, "What the undo history kept no longer fits the project; the history starts anew."},
+    // Saves that fail: the file saved before stays as it was
+    {700, "%1 was not saved. %2. What was saved before is unchanged."},
+    {701, "The protection copy %1 could not be written, so %2 was not saved. %3."},
+    {702, "%1 is not a picture that can be shown (a BMP or JPEG file is)."},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.
