@@ -209,7 +209,7 @@ bool SaveTargetAs(TObjectgenerator& d, TDynPanel* target)
     if (SaveUnderTitle(d, target))
         return true;
     target->Title = previous;
-    d.CaptionsFor(previous, ExtProject);
+    d.CaptionsFor(previous, project ? ExtProject : ExtObject);
     d.UpdateCaption();
     return false;
 }
