@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, but only those that are missing.
-# Usage: scripts/deps.sh [extra package ...]
+# Usage: scripts/deps.sh [--fuzz] [extra package ...]
+# --fuzz adds the fuzz build's compiler, libFuzzer runtime and symbolizer (Debian 12 names).
 set -euo pipefail
+if [ "${1:-}" = "--fuzz" ]; then
+  shift
+  set -- clang-14 libclang-rt-14-dev llvm-14 "$@"
+fi
 pkgs=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libzint-dev libjpeg-dev fonts-dejavu-core
       fonts-liberation2
       cmake ninja-build g++ libgtest-dev ccache "$@")

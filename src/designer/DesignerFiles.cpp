@@ -8,6 +8,8 @@
 #include "objects/ObjectList.h"
 #include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
+#include "platform/MemoryStream.h"
+#include "platform/SafeFile.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
 #include <QFile>
@@ -158,10 +160,14 @@ bool SaveUnderTitle(TObjectgenerator& d, TDynPanel* target)
     }
     if (info.exists()) {
         const QString copy = ReplaceExtension(title, EndsExactly(title, ExtProject) ? ExtProjectBackup : ExtObjectBackup);
-        // The file stays where it is until the new one has been written in its place.
-        const bool copied = (!QFileInfo::exists(copy) || QFile::remove(copy)) && QFile::copy(title, copy);
-        if (!copied) {
-            TDialogs::Get().MessageDlg(Texts(210), TMsgDlgType::Error, mbOK);
+        // The file stays where it is until the new one has been written in its place, and the
+        // copy replaces the previous copy whole: a save broken off at any moment leaves both
+        // readable.
+        try {
+            CopyFileSafely(title, copy);
+        } catch (const EStreamError& e) {
+            TDialogs::Get().MessageDlg(Texts(701).arg(copy, title, QString::fromStdString(e.what())),
+                                       TMsgDlgType::Error, mbOK);
             return false;
         }
     }
@@ -196,8 +202,16 @@ bool SaveTargetAs(TObjectgenerator& d, TDynPanel* target)
     if (QFileInfo::exists(name)
         && TDialogs::Get().MessageDlg(Texts(502).arg(name), TMsgDlgType::Confirmation, mbYesNoCancel) != mrYes)
         return false;
+    // A save that fails leaves the project under its old title: a later Save must not aim at a
+    // file that was never written.
+    const QString previous = target->Title;
     target->Title = d.CaptionsFor(name, project ? ExtProject : ExtObject);
-    return SaveUnderTitle(d, target);
+    if (SaveUnderTitle(d, target))
+        return true;
+    target->Title = previous;
+    d.CaptionsFor(previous, project ? ExtProject : ExtObject);
+    d.UpdateCaption();
+    return false;
 }
 } // namespace
 

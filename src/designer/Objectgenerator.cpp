@@ -1,4 +1,5 @@
 #include "designer/Objectgenerator.h"
+#include "designer/ConfigFile.h"
 #include "objects/BImage.h"
 #include "designer/PrinterSetupDialog.h"
 #include "content/DynGraphik.h"
@@ -78,22 +79,6 @@ public:
 
 private:
     TObjectgenerator* designer_;
-};
-
-// Restores the shared stream and the object-file flag after the configuration is read or written.
-struct ConfigStreamScope {
-    TMemoryStream* previousStream = SharedStream;
-    bool previousMode = ObjectFileMode;
-    explicit ConfigStreamScope(TMemoryStream* s)
-    {
-        SharedStream = s;
-        ObjectFileMode = true; // the designer's record carries no picture reference
-    }
-    ~ConfigStreamScope()
-    {
-        SharedStream = previousStream;
-        ObjectFileMode = previousMode;
-    }
 };
 } // namespace
 
@@ -356,28 +341,22 @@ void TObjectgenerator::ReadConfigFirstHalf(bool& good)
     if (!QFileInfo(ConfigFileRead).isFile())
         return;
     TMemoryStream s;
+    TConfigHead head;
     try {
         s.LoadFromFile(ConfigFileRead);
-        const Int32 total = s.ReadInt32();
-        if (total != s.Size())
-            return;
-        const Int32 language = s.ReadInt32();
-        const bool autosave = s.ReadByte() != 0;
-        const quint8 reserved = s.ReadByte();
-        const bool rulers = s.ReadByte() != 0;
-        const bool helpLines = s.ReadByte() != 0;
-        const QString workDir = ReadText(s);
-        LanguageIndex = language;
-        AutosaveOn = autosave;
-        ReservedByte = reserved;
-        RulersVisible = rulers;
-        HelpLinesVisible = helpLines;
-        WorkDir = workDir;
-        ConfigPosition = s.Position();
-        good = true;
     } catch (const EStreamError&) {
-        good = false; // unreadable configuration is ignored
+        return; // unreadable configuration is ignored
     }
+    if (!ReadConfigHead(s, head))
+        return;
+    LanguageIndex = head.Language;
+    AutosaveOn = head.Autosave;
+    ReservedByte = head.Reserved;
+    RulersVisible = head.Rulers;
+    HelpLinesVisible = head.HelpLines;
+    WorkDir = head.WorkDir;
+    ConfigPosition = head.TailPosition;
+    good = true;
 }
 
 void TObjectgenerator::ReadConfigSecondHalf()
@@ -386,23 +365,22 @@ void TObjectgenerator::ReadConfigSecondHalf()
         return;
     TMemoryStream s;
     QStringList recent;
-    QPoint storedPlace;
+    TConfigHead head;
     try {
         s.LoadFromFile(ConfigFileRead);
-        s.SetPosition(ConfigPosition);
-        for (int i = 0; i < 6; ++i)
-            recent << ReadText(s);
-        // The record goes into a scratch object first, so a broken record changes nothing.
-        ConfigStreamScope scope(&s);
-        const bool wasLoading = Loading;
-        Loading = true;
-        TDynPanel::LoadFromStream();
-        Loading = wasLoading;
-        storedPlace = QPoint(pleft, ptop);
     } catch (const EStreamError&) {
-        Loading = false;
         return;
     }
+    if (!ReadConfigHead(s, head) || head.TailPosition != ConfigPosition)
+        return;
+    {
+        // The record goes into a scratch object first, so a broken record changes nothing.
+        TDynPanel scratch(nullptr, nullptr);
+        if (!ReadConfigTail(s, head, recent, scratch))
+            return;
+    }
+    ReadConfigTail(s, head, recent, *this);
+    const QPoint storedPlace(pleft, ptop);
     for (int i = 0; i < 6; ++i)
         RecentFiles.SetString(i, recent[i]);
     TFont f;
@@ -426,30 +404,23 @@ void TObjectgenerator::WriteConfig()
 {
     if (WorkDir.isEmpty() || ConfigFileName.isEmpty())
         return;
-    TMemoryStream s;
-    s.WriteInt32(0);
-    s.WriteInt32(LanguageIndex);
-    s.WriteByte(AutosaveOn ? 1 : 0);
-    s.WriteByte(ReservedByte);
-    s.WriteByte(RulersVisible ? 1 : 0);
-    s.WriteByte(HelpLinesVisible ? 1 : 0);
-    WriteText(s, WorkDir);
+    TConfigHead head;
+    head.Language = LanguageIndex;
+    head.Autosave = AutosaveOn;
+    head.Reserved = ReservedByte;
+    head.Rulers = RulersVisible;
+    head.HelpLines = HelpLinesVisible;
+    head.WorkDir = WorkDir;
+    QStringList recent;
     for (int i = 0; i < 6; ++i)
-        WriteText(s, i < RecentFiles.Count() ? RecentFiles.Strings(i) : QString());
-    try {
-        ConfigStreamScope scope(&s);
-        BackColor = DesignerColor;
-        // The designer's place is kept in screen pixels, whatever the form's zoom.
-        const double zoom = ZoomFactor;
-        ZoomFactor = 1.0;
-        StoreLogicalBounds();
-        ZoomFactor = zoom;
-        TDynPanel::SaveToStream();
-    } catch (const EStreamError&) {
-        // the file is written even when the record fails part-way
-    }
-    s.SetPosition(0);
-    s.WriteInt32(static_cast<Int32>(s.Size()));
+        recent << (i < RecentFiles.Count() ? RecentFiles.Strings(i) : QString());
+    BackColor = DesignerColor;
+    // The designer's place is kept in screen pixels, whatever the form's zoom.
+    const double zoom = ZoomFactor;
+    ZoomFactor = 1.0;
+    StoreLogicalBounds();
+    ZoomFactor = zoom;
+    TMemoryStream s(ConfigBytes(head, recent, *this));
     try {
         // The file goes back where it was read at start (the program's directory), whatever work
         // directory the project names meanwhile: the next start reads it from there.

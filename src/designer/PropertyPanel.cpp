@@ -1288,6 +1288,13 @@ void TObjectgenerator::ApplyDropDown(TObComboBox* box)
             request.Filter = PictureFilter;
             request.InitialDir = WorkDir;
             if (TDialogs::Get().OpenFile(request) && QFileInfo(request.FileName).isFile()) {
+                // The chosen file is read first: one that is no picture the program shows is said
+                // so, and the picture shown stays.
+                TBilderList* pictures = ProjectContext().Pictures;
+                if (!pictures || !pictures->LoadPicture(request.FileName)) {
+                    TDialogs::Get().MessageDlg(Texts(702).arg(request.FileName), TMsgDlgType::Error, mbOK);
+                    break;
+                }
                 // A picture already shown is released first, so that the chosen one takes its place.
                 if (o->Picture)
                     o->TogglePicture(QString());

@@ -15,7 +15,6 @@
 #include "shell/Variable.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 TDYNProject* currentProject = nullptr;
@@ -298,9 +297,10 @@ bool TDYNProject::SaveProject(const QString& fileName)
         Children->SaveToStream(stream);
         // The previous good file is replaced only once the new one is written whole.
         stream.SaveToFile(fileName);
-    } catch (const EStreamError&) {
+    } catch (const EStreamError& e) {
         if (fileName != BackupFileName)
-            TDialogs::Get().MessageDlg(Texts(151) + fileName + Texts(152), TMsgDlgType::Confirmation, mbOK);
+            TDialogs::Get().MessageDlg(Texts(700).arg(fileName, QString::fromStdString(e.what())),
+                                       TMsgDlgType::Error, mbOK);
         return false;
     }
     return true;

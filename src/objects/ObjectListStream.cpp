@@ -346,8 +346,9 @@ bool TObjectList::SaveToFile(const QString& fileName)
         SaveToStream(stream);
         if (!fileName.isEmpty())
             stream.SaveToFile(fileName);
-    } catch (const std::exception&) {
-        TDialogs::Get().MessageDlg(Texts(151) + fileName + Texts(152), TMsgDlgType::Confirmation, mbOK);
+    } catch (const std::exception& e) {
+        TDialogs::Get().MessageDlg(Texts(700).arg(fileName, QString::fromStdString(e.what())),
+                                   TMsgDlgType::Error, mbOK);
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "platform/MemoryStream.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -220,19 +220,7 @@ void TMemoryStream::LoadFromFile(const QString& path)
 
 void TMemoryStream::SaveToFile(const QString& path) const
 {
-    const std::string name = NativePath(path).toStdString();
-    QSaveFile file(path);
-    // Where no temporary file can be made beside the target, write the target directly.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EStreamError("Cannot create file \"" + name + "\": " + file.errorString().toStdString());
-    if (file.write(FData) != FData.size()) {
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        throw EStreamError("Cannot write file \"" + name + "\": " + reason);
-    }
-    if (!file.commit())
-        throw EStreamError("Cannot write file \"" + name + "\": " + file.errorString().toStdString());
+    WriteFileSafely(path, FData);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,8 +60,9 @@ public:
     // Replaces the content with the whole file, position 0. On failure throws
     // EStreamError and leaves the stream as it was.
     void LoadFromFile(const QString& path);
-    // Writes the whole buffer to the file, replacing it. Throws EStreamError on any failure;
-    // an existing file is left intact when the new content could not be written.
+    // Writes the whole buffer to the file, replacing it whole or not at all (WriteFileSafely,
+    // platform/SafeFile.h). Throws EStreamError on any failure; an existing file is then left
+    // intact.
     void SaveToFile(const QString& path) const;
 
 private:

@@ -438,6 +438,10 @@ constexpr TTextDefault TextDefaults[] = {
     // The program's own texts: a database server that cannot be reached
     {640, "Nothing was changed: %1"},
     {641, "The records could not be read again and may be out of date: %1"},
+    // Saves that fail: the file saved before stays as it was
+    {700, "%1 was not saved. %2. What was saved before is unchanged."},
+    {701, "The protection copy %1 could not be written, so %2 was not saved. %3."},
+    {702, "%1 is not a picture that can be shown (a BMP or JPEG file is)."},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

@@ -321,6 +321,7 @@ TEST_F(Projects, WriteErrorIsReportedAndNothingIsClaimed)
     const QString target = dir.filePath("taken.KvR");
     ASSERT_TRUE(QDir().mkpath(target)); // a directory stands where the file should go
     EXPECT_FALSE(p.SaveProject(target));
-    EXPECT_EQ(ScriptedDialogs()->LastText(), QStringLiteral("Save of") + target + QStringLiteral("error"));
+    EXPECT_EQ(ScriptedDialogs()->LastText(),
+              Texts(700).arg(target, "Cannot create file \"" + target + "\": Is a directory"));
     EXPECT_TRUE(QFileInfo(target).isDir());
 }

@@ -1,4 +1,5 @@
 // Object records, object lists, the picture list and object files.
+#include "shell/Texts.h"
 #include "data/CloneTable.h"
 #include "objects/BilderListe.h"
 #include "objects/DYNPanel.h"
@@ -840,7 +841,8 @@ TEST_F(Persistence, ObjectFileHoldsVersionDateScreenAndListAndLoadsAsNewObjects)
     // A file that cannot be written is reported, not passed off as saved.
     const QString nowhere = Path("no/such/dir/one.KvO");
     EXPECT_FALSE(TObjectList::SaveObjectToFile(o.get(), nowhere));
-    EXPECT_EQ(ScriptedDialogs()->Texts(), QStringList("Save of" + nowhere + "error"));
+    EXPECT_EQ(ScriptedDialogs()->Texts(),
+              QStringList(Texts(700).arg(nowhere, "Cannot create file \"" + nowhere + "\": No such file or directory")));
     EXPECT_EQ(SharedStream, &stream);
     EXPECT_FALSE(ObjectFileMode);
 }

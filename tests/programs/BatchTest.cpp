@@ -1,3 +1,4 @@
+#include "objects/DynDBForm.h"
 #include "objects/DynRichEdit.h"
 #include "objects/ObjectList.h"
 #include "platform/Dialogs.h"
@@ -12,6 +13,7 @@
 #include "shell/Variable.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -136,6 +138,57 @@ TEST(Batch, FilesItCannotReadGiveOneLineAndStatusOne)
         ScriptedDialogs()->Reset(); // what the reader showed went to the error line
     }
     EXPECT_EQ(RunTool({"frobnicate"}).status, 2);
+}
+
+TEST(Batch, DamagedFilesOfEveryKindGiveOneLineAndNoDialog)
+{
+    // Every sample project and an object file of each sample's first page, cut short at points
+    // through the whole file and overwritten in places.
+    QTemporaryDir dir;
+    QStringList files = WriteSamples(dir);
+    ASSERT_EQ(files.size(), 4);
+    for (const QString& sample : QStringList(files)) {
+        QWidget host;
+        host.resize(1024, 768);
+        TDYNProject project(nullptr, &host);
+        ASSERT_TRUE(project.LoadProject(sample));
+        const QString object = sample + QStringLiteral(".KvO");
+        ASSERT_TRUE(TObjectList::SaveObjectToFile(project.Form(0), object));
+        files << object;
+    }
+    ScriptedDialogs()->Reset();
+    for (const QString& file : files) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const qsizetype n = bytes.size();
+        const QString damaged = dir.filePath(QStringLiteral("damaged.") + QFileInfo(file).suffix());
+        auto run = [&](const QByteArray& content) {
+            QFile out(damaged);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(content);
+            out.close();
+            return RunTool({"info", damaged});
+        };
+        for (const qsizetype cut : {qsizetype(0), qsizetype(1), qsizetype(8), qsizetype(20), n / 8, n / 4, n / 2,
+                                    3 * n / 4, n - 100, n - 1}) {
+            const BatchRun r = run(bytes.left(cut));
+            const std::string what = file.toStdString() + " cut to " + std::to_string(cut);
+            EXPECT_EQ(r.status, 1) << what;
+            EXPECT_EQ(r.err.count('\n'), 1) << what << ": " << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(damaged)) << what << ": " << r.err.toStdString();
+        }
+        // Overwritten bytes may still read (a changed colour) or be refused, with one line.
+        for (const qsizetype at : {n / 5, n / 3, n / 2, 4 * n / 5}) {
+            QByteArray spoiled = bytes;
+            spoiled.replace(at, 8, QByteArray(8, '\xff'));
+            const BatchRun r = run(spoiled);
+            const std::string what = file.toStdString() + " spoiled at " + std::to_string(at);
+            EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.count('\n') == 1)) << what << ": " << r.err.toStdString();
+        }
+        EXPECT_TRUE(ScriptedDialogs()->Texts().isEmpty()) << file.toStdString();
+    }
+    TScreen::ClearOverride();
 }
 
 TEST(Batch, OversizedObjectIsRefusedAtOnce)

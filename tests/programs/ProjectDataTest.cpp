@@ -8,6 +8,7 @@
 #include "platform/MemoryStream.h"
 #include "programs/DataSample.h"
 #include "tests/common/DataFixture.h"
+#include <QFileInfo>
 
 namespace {
 
@@ -223,6 +224,26 @@ TEST_F(DataTest, OwnQueryThatCannotBeOpenedIsReadWithOneMessage)
     ASSERT_NE(gone, nullptr);
     EXPECT_FALSE(gone->Query->Active());
     EXPECT_EQ(SortListOf(*gone), QStringList{"NAME+"});
+}
+
+TEST_F(DataTest, MissingDatabaseFileGivesOneMessageAndNoEmptyDatabase)
+{
+    const QString file = dir.filePath(QStringLiteral("query.KvR"));
+    SaveQueryProject(window.get(), file, QStringLiteral("Shops"), QStringLiteral("SELECT * FROM Shops"));
+    Session().CloseDatabases();
+    const QString database = dir.filePath(QStringLiteral("data.sqlite"));
+    ASSERT_TRUE(QFile::rename(database, database + QStringLiteral(".away")));
+
+    TDYNProject q(nullptr, window.get());
+    EXPECT_TRUE(q.LoadProject(file));
+    ASSERT_EQ(ScriptedDialogs()->Texts().size(), 1);
+    EXPECT_TRUE(ScriptedDialogs()->LastText().contains(QStringLiteral("Shops"))) << ScriptedDialogs()->LastText().toStdString();
+    // Reading never makes an empty database where the real one is missing.
+    EXPECT_FALSE(QFileInfo::exists(database));
+    ASSERT_NE(SourceNamed(q, QStringLiteral("Shops")), nullptr);
+    EXPECT_FALSE(SourceNamed(q, QStringLiteral("Shops"))->Query->Active());
+    Session().CloseDatabases();
+    QFile::rename(database + QStringLiteral(".away"), database);
 }
 
 TEST_F(DataTest, OpeningAProjectRunsNoStoredWriteAndNamesTheQueryRefused)

@@ -1,5 +1,7 @@
 #include "platform/db/Session.h"
 #include "demo/DemoDatabase.h"
+#include "platform/MemoryStream.h"
+#include "platform/SafeFile.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -255,31 +258,52 @@ bool TSession::DeleteAlias(const QString& name)
 bool TSession::SaveConfigFile()
 {
     EnsureLoaded();
-    QFile::remove(AliasFileName());
-    QSettings ini(AliasFileName(), QSettings::IniFormat);
-    if (!hostAlias_.isEmpty())
-        ini.setValue(QStringLiteral("HostAlias"), hostAlias_);
-    for (const Alias& a : aliases_) {
-        if (IsDemo(a.Name))
-            continue;
-        ini.beginGroup(a.Name);
-        ini.setValue(QStringLiteral("Driver"), a.Driver);
-        if (a.Driver == QLatin1String("POSTGRES")) {
-            ini.setValue(QStringLiteral("Host"), a.Host);
-            if (a.Port)
-                ini.setValue(QStringLiteral("Port"), a.Port);
-            ini.setValue(QStringLiteral("Database"), a.DatabaseName);
-            ini.setValue(QStringLiteral("User"), a.User);
-            if (!a.Schema.isEmpty())
-                ini.setValue(QStringLiteral("Schema"), a.Schema);
-        } else {
-            ini.setValue(QStringLiteral("Path"), a.Path);
-        }
-        ini.endGroup();
-    }
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+    const auto failed = [this] {
         return Fail(QStringLiteral("The alias file '%1' could not be written").arg(AliasFileName()));
+    };
+    // The settings are put together aside and then replace the alias file whole, so that the file
+    // is never half written nor gone.
+    QTemporaryDir aside;
+    if (!aside.isValid())
+        return failed();
+    const QString draft = aside.filePath(QLatin1String(kAliasFile));
+    {
+        QSettings ini(draft, QSettings::IniFormat);
+        if (!hostAlias_.isEmpty())
+            ini.setValue(QStringLiteral("HostAlias"), hostAlias_);
+        for (const Alias& a : aliases_) {
+            if (IsDemo(a.Name))
+                continue;
+            ini.beginGroup(a.Name);
+            ini.setValue(QStringLiteral("Driver"), a.Driver);
+            if (a.Driver == QLatin1String("POSTGRES")) {
+                ini.setValue(QStringLiteral("Host"), a.Host);
+                if (a.Port)
+                    ini.setValue(QStringLiteral("Port"), a.Port);
+                ini.setValue(QStringLiteral("Database"), a.DatabaseName);
+                ini.setValue(QStringLiteral("User"), a.User);
+                if (!a.Schema.isEmpty())
+                    ini.setValue(QStringLiteral("Schema"), a.Schema);
+            } else {
+                ini.setValue(QStringLiteral("Path"), a.Path);
+            }
+            ini.endGroup();
+        }
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return failed();
+    }
+    // Without aliases of its own the session keeps no file.
+    if (!QFileInfo::exists(draft))
+        return !QFileInfo::exists(AliasFileName()) || QFile::remove(AliasFileName()) || failed();
+    QFile written(draft);
+    if (!written.open(QIODevice::ReadOnly))
+        return failed();
+    try {
+        WriteFileSafely(AliasFileName(), written.readAll());
+    } catch (const EStreamError&) {
+        return failed();
+    }
     return true;
 }
 
