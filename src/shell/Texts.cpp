@@ -419,6 +419,19 @@ constexpr TTextDefault TextDefaults[] = {
     {571, "%1 lies outside %2 .. %3; %4 is taken."},
     {572, "%1 is a folder, not a file."},
     {573, "%1: no such file."},
+    // The data-bound objects: writing typed values back, the navigator's buttons, pictures
+    {620, "The value could not be written: %1"},
+    {621, "First record"},
+    {622, "Prior record"},
+    {623, "Next record"},
+    {624, "Last record"},
+    {625, "Insert record"},
+    {626, "Delete record"},
+    {627, "Edit record"},
+    {628, "Post edit"},
+    {629, "Cancel edit"},
+    {630, "Refresh data"},
+    {631, "Delete record?"},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.
