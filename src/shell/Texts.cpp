@@ -419,6 +419,11 @@ constexpr TTextDefault TextDefaults[] = {
     {571, "%1 lies outside %2 .. %3; %4 is taken."},
     {572, "%1 is a folder, not a file."},
     {573, "%1: no such file."},
+    // The undo history: its second menu entry and the names of the steps made with the mouse
+    {580, "Redo"},
+    {581, "Move"},
+    {582, "Resize"},
+    {583, "What the undo history kept no longer fits the project; the history starts anew."},
     // The data-bound objects: writing typed values back, the navigator's buttons, pictures
     {620, "The value could not be written: %1"},
     {621, "First record"},
