@@ -472,13 +472,19 @@ TEST_F(DataBound, StoredTextGridCountsAndTexts)
     EXPECT_EQ(g->TextGrid->RowCount(), 4);
 
     // Texts typed into data cells survive; the fixed column's do not.
-    QTest::mouseDClick(g->TextGrid->viewport(), Qt::LeftButton, {},
-                       g->TextGrid->visualRect(g->TextGrid->model()->index(2, 3)).center());
+    // The model leaves out the fixed column and row: its (1, 2) is the grid's cell (3, 2). The
+    // user clicks the cell and starts typing with F2.
+    const QModelIndex cell = g->TextGrid->model()->index(1, 2);
+    QTest::mouseClick(g->TextGrid->viewport(), Qt::LeftButton, {}, g->TextGrid->visualRect(cell).center());
+    ASSERT_EQ(g->TextGrid->currentIndex(), cell);
+    QTest::keyClick(g->TextGrid, Qt::Key_F2);
     auto* editor = g->TextGrid->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
     QTest::keyClicks(editor, QStringLiteral("typed"));
     QTest::keyClick(editor, Qt::Key_Return);
+    // The view takes what was typed once its events run.
+    QCoreApplication::processEvents();
     EXPECT_EQ(g->TextGrid->Cell(3, 2), QStringLiteral("typed"));
     g->TextGrid->SetCell(0, 2, QStringLiteral("fixed"));
     g->ToggleHorzLines();
