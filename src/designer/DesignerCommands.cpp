@@ -8,7 +8,15 @@
 #include "designer/Objectgenerator.h"
 #include "designer/PanelMenu.h"
 #include "designer/UndoHistory.h"
+#include "data/CloneTable.h"
+#include "grids/DynDBChart.h"
+#include "grids/DynDBEdit.h"
+#include "grids/DynDBImage.h"
+#include "grids/DynDBMemo.h"
+#include "grids/DynDBStrGrid.h"
 #include "grids/DynEdit.h"
+#include "grids/DynNavigator.h"
+#include "grids/DynSTStrGrid.h"
 #include "grids/DynStrGrid.h"
 #include "grids/RowColPanel.h"
 #include "objects/BilderListe.h"
@@ -62,9 +70,50 @@ TDynPanel* MakeKindObject(int kind, TComponent* owner, TDynMultiPanel* container
         return new TDynBarCode(owner, container);
     case pkEnhancedGrid:
         return new TDynStrGrid(owner, container, kcGrid, 9, 5);
+    case pkStandardGrid:
+        return new TDynSTStrGrid(owner, container);
+    case pkNavigator:
+        return new TDynNavigator(owner, container);
+    case pkDBEdit:
+        return new TDynDBEdit(owner, container);
+    case pkDBMemo:
+        return new TDynDBMemo(owner, container);
+    case pkChart:
+        return new TDynDBChart(owner, container);
+    case pkDBPicture:
+        return new TDynDBImage(owner, container);
+    case pkDBGrid:
+        return new TDynDBStrGrid(owner, container);
     default:
         return nullptr;
     }
+}
+
+// A data-bound object placed on a form with a data source starts bound to it, and an entry of
+// "Datafield input" to the field it names, so that it shows data at once; the Datasource and
+// Datafield rows change either afterwards.
+void BindNewObject(TDynPanel* object, int kind, const QString& fieldName)
+{
+    switch (kind) {
+    case pkDBEdit:
+    case pkDBMemo:
+    case pkDBPicture:
+    case pkNavigator:
+    case pkDBGrid:
+        break;
+    default:
+        return;
+    }
+    TDynDBForm* form = CurrentForm;
+    TCloneDataSource* source = form ? form->DataSource : nullptr;
+    if (!source || !source->DataSet)
+        return;
+    TObjectgenerator::TakeDataRows(object);
+    object->BindDataSource(source);
+    object->CollectPropertyRows();
+    if (!fieldName.isEmpty())
+        if (TField* field = source->DataSet->FindField(fieldName))
+            object->BindField(field);
 }
 
 // A cell of a grid: it lives and goes with its grid.
@@ -124,6 +173,13 @@ bool TObjectgenerator::CanCreateKind(int kind)
     case pkPagecounter:
     case pkBarcode:
     case pkEnhancedGrid:
+    case pkStandardGrid:
+    case pkNavigator:
+    case pkDBEdit:
+    case pkDBMemo:
+    case pkChart:
+    case pkDBPicture:
+    case pkDBGrid:
         return true;
     default:
         return false;
@@ -160,7 +216,10 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
             return form;
         });
     } else {
-        History->Insert(container, action, [this, kind, container]() -> TDynPanel* {
+        const QString fieldName = Menu ? Menu->PendingFieldName : QString();
+        if (Menu)
+            Menu->PendingFieldName.clear();
+        History->Insert(container, action, [this, kind, container, fieldName]() -> TDynPanel* {
             Modified = true;
             TObjectList* list = container->Children.get();
             CurrentParent = container;
@@ -179,6 +238,7 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
                 return nullptr;
             }
             object->OwnerList = list;
+            BindNewObject(object, kind, fieldName);
             object->ApplyZoom(ZoomFactor);
             object->UpdateLayout();
             if (!IsShapeKind(kind) && !IsHeaderOrFooter(object))

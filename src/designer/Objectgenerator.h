@@ -144,6 +144,8 @@ public:
     void CommitValue(const QString& text);
     void DropDownChanged(TObComboBox* box);
     void BindDataSourceRow(int itemIndex);
+    // The rows a kind shows once it is bound to a data source.
+    static void TakeDataRows(TDynPanel* object);
     void BindFieldRow(int itemIndex);
     void CloseDropDown();
     TObPanel* RowByName(const QString& rowName) const;

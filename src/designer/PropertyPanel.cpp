@@ -6,6 +6,7 @@
 #include "content/Header.h"
 #include "data/CloneTable.h"
 #include "designer/BarcodeRows.h"
+#include "designer/DataGridRows.h"
 #include "designer/BorderImage.h"
 #include "designer/BrushStyleImage.h"
 #include "designer/ObComboBox.h"
@@ -1166,6 +1167,8 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
     case CGroup: box.AddItem(Texts(264)); break;
     case CDataField:
     case CDataFieldV:
+        if (index == CDataField && DataGridRows::Fill(o, box))
+            break;
         box.AddItem(Texts(274));
         if (o && o->DataSource && o->DataSource->DataSet && o->KindInfo.Code != kcDBGrid) {
             TDataSet* ds = o->DataSource->DataSet;
@@ -1357,6 +1360,20 @@ void TObjectgenerator::ApplyDropDown(TObComboBox* box)
 
 // ---- the data binding rows ----
 
+void TObjectgenerator::TakeDataRows(TDynPanel* o)
+{
+    TPropertySet& set = o->PropertySet;
+    switch (o->KindInfo.Code) {
+    case kcNavigator: set &= ~MakePropertySet({84, 88, 90}); break;
+    case kcReport: set = ReportTableSet() | MakePropertySet({88, 90}); break;
+    case kcDBGrid: set |= MakePropertySet({84}); break;
+    case kcDBForm: set |= MakePropertySet({11, 88, 90}); break;
+    case kcDataSum: set = SumFieldSet() | MakePropertySet({88, 90}); break;
+    case kcBarCode: set = PropertySets::Barcode(); break;
+    default: set |= MakePropertySet({84, 88, 90}); break;
+    }
+}
+
 void TObjectgenerator::BindDataSourceRow(int itemIndex)
 {
     TDynPanel* o = SelectedObject;
@@ -1370,21 +1387,12 @@ void TObjectgenerator::BindDataSourceRow(int itemIndex)
     if (!source && !o->DataSource)
         return;
     Modified = true;
-    TPropertySet& set = o->PropertySet;
     if (!source || source == o->DataSource) {
         // Choosing the bound source again (or none) unbinds the object.
-        set &= ~DataRowsSet();
+        o->PropertySet &= ~DataRowsSet();
         source = nullptr;
     } else {
-        switch (o->KindInfo.Code) {
-        case kcNavigator: set &= ~MakePropertySet({84, 88, 90}); break;
-        case kcReport: set = ReportTableSet() | MakePropertySet({88, 90}); break;
-        case kcDBGrid: set |= MakePropertySet({84}); break;
-        case kcDBForm: set |= MakePropertySet({11, 88, 90}); break;
-        case kcDataSum: set = SumFieldSet() | MakePropertySet({88, 90}); break;
-        case kcBarCode: set = PropertySets::Barcode(); break;
-        default: set |= MakePropertySet({84, 88, 90}); break;
-        }
+        TakeDataRows(o);
     }
     o->BindDataSource(source);
     o->CollectPropertyRows();
@@ -1407,11 +1415,9 @@ void TObjectgenerator::BindFieldRow(int itemIndex)
     }
     if (!box || itemIndex < 0 || itemIndex >= box->count())
         return;
-    if (o->KindInfo.Code == kcDBGrid) {
-        // The database grid shows or hides its columns itself (its kind brings the column panels).
-        Modified = true;
+    Modified = true;
+    if (DataGridRows::Choose(o, *box, itemIndex))
         return;
-    }
     TField* item = box->ItemAs<TField>(itemIndex);
     o->BindField(item ? CurrentField(o, item, box->itemText(itemIndex)) : nullptr);
     Modified = true;

@@ -6,39 +6,6 @@
 #include <QPalette>
 #include <stdexcept>
 
-// ---- the hosted edit ----
-
-TLEdit::TLEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setFrame(false);
-    // A line edit keeps two pixels on either side of its text; the object gives it only one,
-    // so that an edit of text width + 2 shows its whole text without scrolling.
-    setTextMargins(-1, 0, -2, 0);
-    setAutoFillBackground(true);
-    setEnabled(true);
-    if (auto* panel = dynamic_cast<TPanel*>(parent))
-        SetEditFont(panel->Font());
-    SetColor(clWhite);
-}
-
-void TLEdit::SetEditFont(const TFont& font)
-{
-    font_ = font;
-    setFont(font.ToQFont());
-    QPalette p = palette();
-    p.setColor(QPalette::Text, ToQColor(font.Color));
-    setPalette(p);
-}
-
-void TLEdit::SetColor(TColor color)
-{
-    color_ = color;
-    QPalette p = palette();
-    p.setColor(QPalette::Base, ToQColor(color));
-    p.setColor(QPalette::Window, ToQColor(color));
-    setPalette(p);
-}
-
 // ---- the edit field ----
 
 TDynEdit::TDynEdit(TComponent* owner, QWidget* parent) : TDynRichEdit(owner, parent)

@@ -48,6 +48,9 @@ public:
     TCloneDataSource* DataSource = nullptr;
     TField* DataField = nullptr;
     QString DataSourceName;
+    // The data source name of the record last read, as it stands there ("nil" for none), whether
+    // or not that source was found: what the record holds after it can depend on it.
+    QString StoredSourceName = QStringLiteral("nil");
     QString FieldName = QStringLiteral("nil");
     QVariant FieldValue;
     double FieldDateValue = 0;

@@ -206,6 +206,7 @@ void TDynPanel::LoadFromStream()
     ReadFieldBool(ReadOnly);                        // 39
 
     DataSourceName = ReadText(s);                   // 40
+    StoredSourceName = DataSourceName;
     FieldName = ReadText(s);                        // 41
     CreatedText = ReadText(s);                      // 42
     Title = ReadText(s);                            // 43

@@ -2,6 +2,11 @@
 #include "content/DynLabel.h"
 #include "data/CloneTable.h"
 #include "data/HostData.h"
+#include "grids/DynDBEdit.h"
+#include "grids/DynDBImage.h"
+#include "grids/DynDBMemo.h"
+#include "grids/DynDBStrGrid.h"
+#include "grids/DynNavigator.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "platform/db/Query.h"
@@ -36,6 +41,50 @@ bool AddFieldLabel(TDynDBForm* form, const TRect& r, TCloneDataSource* source, c
     label->BindDataSource(source);
     label->BindField(field);
     return true;
+}
+
+// A data-bound object of kind T on a form, bound to the source and (when named) to its field;
+// false when the source has no such field.
+template <class T>
+bool AddBound(TDynDBForm* form, const TRect& r, TCloneDataSource* source, const char* fieldName = nullptr)
+{
+    DrawRect = TDrawRect{0, 0, 0, 0, r.Left, r.Top, r.Right, r.Bottom};
+    TDynDBForm* previous = CurrentForm;
+    CurrentForm = form;
+    auto* object = new T(form, form);
+    CurrentForm = previous;
+    form->Children->Add(object);
+    object->BindDataSource(source);
+    TField* field = nullptr;
+    if (fieldName) {
+        field = source->DataSet ? source->DataSet->FindField(QString::fromLatin1(fieldName)) : nullptr;
+        object->BindField(field);
+    }
+    object->show();
+    object->UpdateLayout();
+    return !fieldName || field;
+}
+
+// The data-entry form: the products, one record at a time with a navigator, and all of them in
+// a grid.
+bool AddEntryForm(TDYNProject& project, TCloneDataSource* products)
+{
+    TDynDBForm* form = project.NewForm();
+    form->Select();
+    form->Activate();
+    form->BindDataSource(products);
+    AddLabel(form, TRect(40, 30, 300, 60), QStringLiteral("Products"));
+    bool bound = AddBound<TDynNavigator>(form, TRect(320, 30, 600, 60), products);
+    AddLabel(form, TRect(40, 80, 160, 105), QStringLiteral("Name"));
+    bound = AddBound<TDynDBEdit>(form, TRect(170, 80, 450, 105), products, "Name") && bound;
+    AddLabel(form, TRect(40, 115, 160, 140), QStringLiteral("Category"));
+    bound = AddBound<TDynDBEdit>(form, TRect(170, 115, 450, 140), products, "Category") && bound;
+    AddLabel(form, TRect(40, 150, 160, 175), QStringLiteral("Price"));
+    bound = AddBound<TDynDBEdit>(form, TRect(170, 150, 450, 175), products, "Price") && bound;
+    bound = AddBound<TDynDBMemo>(form, TRect(40, 190, 450, 290), products, "Description") && bound;
+    bound = AddBound<TDynDBImage>(form, TRect(480, 80, 680, 280), products, "Picture") && bound;
+    bound = AddBound<TDynDBStrGrid>(form, TRect(40, 310, 700, 520), products) && bound;
+    return bound;
 }
 } // namespace
 
@@ -94,6 +143,11 @@ bool WriteDataSample(const QString& dir, QString& file, QString& error)
         bound = AddFieldLabel(form, TRect(60, 160, 400, 190), table, QStringLiteral("City")) && bound;
         AddLabel(form, TRect(60, 240, 400, 280), QStringLiteral("Latest open order"));
         bound = AddFieldLabel(form, TRect(60, 300, 400, 330), orders, QStringLiteral("OrderDate")) && bound;
+        TDataSource* productsHost = host.SourceOf(QStringLiteral("Products"));
+        TCloneDataSource* products = productsHost ? TCloneDataSource::WrapTable(&project, productsHost) : nullptr;
+        if (products)
+            project.DataSources.Add(products);
+        bound = products && AddEntryForm(project, products) && bound;
         if (!bound) {
             error = QStringLiteral("the demo database lacks a field of the sample");
             return false;

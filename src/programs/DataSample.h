@@ -1,6 +1,7 @@
 #pragma once
-// The sample project with data: a form bound to the demo database's customers table, and a query
-// of its own over the orders with a sort order and saved filters.
+// The sample project with data: a form bound to the demo database's customers table, a query of
+// its own over the orders with a sort order and saved filters, and a data-entry form over the
+// products (edits, a memo, the picture, a navigator and a grid).
 #include <QString>
 
 // Writes "Sample3.KvR" into dir; the demo database is generated beside it when it is not there

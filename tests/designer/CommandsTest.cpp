@@ -213,9 +213,8 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
     EXPECT_EQ(MenuTexts(menu->DatafieldInputMenu), QStringList{"- No Datafield -"});
     for (const auto& [kind, item] : menu->KindItems) {
-        const bool live = kind == pkPanel || kind == pkEditfield || kind == pkPicture || kind == pkLine
-                          || kind == pkRectangle || kind == pkCircle || kind == pkDatafield || kind == pkPagecounter
-                          || kind == pkBarcode || kind == pkEnhancedGrid;
+        // Only the report table still waits for its kind.
+        const bool live = kind != pkDBReport;
         EXPECT_EQ(item->isEnabled(), live) << item->text().toStdString();
     }
     EXPECT_TRUE(menu->NewFormItem->isEnabled());

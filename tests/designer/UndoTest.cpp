@@ -8,6 +8,7 @@
 #include "designer/PickerImage.h"
 #include "designer/UndoHistory.h"
 #include "grids/DynEdit.h"
+#include "grids/DynSTStrGrid.h"
 #include "objects/BilderListe.h"
 #include "objects/DynRichEdit.h"
 #include "objects/DynTextEditor.h"
@@ -312,6 +313,14 @@ const Action Actions[] = {
          t.Choose(1);
          EXPECT_NE(t.other->DataSource, nullptr);
          return QStringLiteral("Database ") + t.other->Name;
+     }},
+    {"StoredTextGridColumns",
+     [](Undo& t) { t.other = t.Place<TDynSTStrGrid>(pkStandardGrid, {300, 300}, {600, 450}, t.menu->GridsMenu); },
+     [](Undo& t) {
+         t.ClickOn(t.other, {2, 2});
+         t.Type("CColumns", QStringLiteral("6"));
+         EXPECT_EQ(static_cast<TDynSTStrGrid*>(t.other)->Columns, 6);
+         return QStringLiteral("Columns ") + t.other->Name;
      }},
     {"ProjectDate", nullptr,
      [](Undo& t) {

@@ -7,6 +7,7 @@
 #include "objects/ObjectList.h"
 #include "platform/MemoryStream.h"
 #include "programs/DataSample.h"
+#include "grids/DynDBStrGrid.h"
 #include "tests/common/DataFixture.h"
 #include <QFileInfo>
 
@@ -284,12 +285,31 @@ TEST_F(DataTest, SampleProjectWithDataReadsBack)
     for (int i = 0; i < orders->SavedFilters.Count(); ++i)
         EXPECT_TRUE(orders->SetFilterText(orders->SavedFilters.Strings(i))) << i;
     TCloneDataSource* customers = SourceNamed(p, QStringLiteral("Customers"));
-    ASSERT_EQ(p.FormCount(), 1);
+    ASSERT_EQ(p.FormCount(), 2);
     EXPECT_EQ(p.Form(0)->DataSource, customers);
     int bound = 0;
     for (TDynLabel* l : LabelsOf(p.Form(0)))
         bound += l->DataField != nullptr;
     EXPECT_EQ(bound, 3);
+
+    // The data-entry form: its edits, memo and picture are bound to their fields again, its grid
+    // shows the products.
+    TCloneDataSource* products = SourceNamed(p, QStringLiteral("Products"));
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(p.Form(1)->DataSource, products);
+    QStringList fields;
+    const TDynDBStrGrid* grid = nullptr;
+    for (TComponent* c : p.Form(1)->Children->All()) {
+        auto* o = dynamic_cast<TDynPanel*>(c);
+        if (o && o->DataField)
+            fields << o->DataField->FieldName();
+        if (auto* g = dynamic_cast<TDynDBStrGrid*>(c))
+            grid = g;
+    }
+    EXPECT_EQ(fields, (QStringList{"Name", "Category", "Price", "Description", "Picture"}));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->DataSource, products);
+    EXPECT_EQ(grid->ColumnPanelCount(), products->DataSet->FieldCount());
 }
 
 } // namespace

@@ -1289,7 +1289,8 @@ void TDataSet::RemoveDataSource(TDataSource* s)
 
 bool TDataSet::CanModify() const
 {
-    return Active() && modifiable_;
+    // A reading dataset runs on a read-only connection: its rows cannot be written back.
+    return Active() && modifiable_ && !readingOnly_;
 }
 
 QVariant TDataSet::ConvertForField(const TField& f, const QVariant& value, QString& error) const
