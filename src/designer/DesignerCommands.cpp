@@ -20,6 +20,8 @@
 #include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
 #include "report/DynDBSum.h"
+#include "report/DynPrintTabelle.h"
+#include "shell/Texts.h"
 #include "shell/Variable.h"
 #include <QSignalBlocker>
 
@@ -61,6 +63,8 @@ TDynPanel* MakeKindObject(int kind, TComponent* owner, TDynMultiPanel* container
         return new TDynBarCode(owner, container);
     case pkEnhancedGrid:
         return new TDynStrGrid(owner, container, kcGrid, 9, 5);
+    case pkDBReport:
+        return new TPrintTabelle(owner, container);
     default:
         return nullptr;
     }
@@ -123,10 +127,19 @@ bool TObjectgenerator::CanCreateKind(int kind)
     case pkPagecounter:
     case pkBarcode:
     case pkEnhancedGrid:
+    case pkDBReport:
         return true;
     default:
         return false;
     }
+}
+
+bool TObjectgenerator::FormTakesReport()
+{
+    if (!CurrentForm || !CurrentForm->ReportTable)
+        return true;
+    TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
+    return false;
 }
 
 void TObjectgenerator::CreatePendingObject(TDynMultiPanel* target, const TDrawRect& rect)
@@ -144,6 +157,8 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
     if (!Project || !CanCreateKind(kind) || AllLocked)
         return;
     if (kind != NewFormEntry && !container)
+        return;
+    if (kind == pkDBReport && !FormTakesReport())
         return;
     Creating = true;
     HideAllHandles();
@@ -173,6 +188,10 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
                 if (!IsShapeKind(kind) && !IsHeaderOrFooter(object))
                     object->show();
                 object->SnapshotFlags();
+                // A field placed in a cell of a report table shows the cell's data.
+                if (kind == pkDatafield || kind == pkBarcode)
+                    if (TPrintTabelle* table = TPrintTabelle::Around(container))
+                        table->AdoptField(static_cast<TDynDBSum*>(object), container);
                 FillObjectCombo();
             } else {
                 delete object;
@@ -301,6 +320,16 @@ void TObjectgenerator::UndoRemove()
         ObjectCombo->raise();
         return;
     }
+    if (auto* table = dynamic_cast<TPrintTabelle*>(object)) {
+        // Its form may have taken another report table meanwhile.
+        if (TDynDBForm* f = table->OwnForm(); f && f->ReportTable && f->ReportTable != table) {
+            TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
+            HiddenObjectCombo->hide();
+            ObjectCombo->raise();
+            return;
+        }
+        table->RegisterWithForm();
+    }
     Reveal(*this, object);
     list->Add(object);
     object->OwnerList = list;
@@ -367,6 +396,7 @@ void PasteInto(TObjectgenerator& d, const QString& fileName)
         return;
 
     TDynDBForm* const form = CurrentForm;
+    TDynPanel* const reportBefore = form ? form->ReportTable : nullptr;
     TDynPanel* const parentBefore = CurrentParent;
     TObjectList* const listBefore = CurrentList;
     d.HideAllHandles();
@@ -408,6 +438,13 @@ void PasteInto(TObjectgenerator& d, const QString& fileName)
         // A database label needs a form of its own with nothing but header and footer.
         const bool label = object->KindInfo.Code == kcDBEtikett;
         if (label && !(form && form->Children->Count() == 2 && container != form)) {
+            TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
+            kept = false;
+        } else if (reportBefore && form->ReportTable != reportBefore) {
+            // A form holds one report table (also one inside a pasted container): the one it has
+            // stays its report.
+            form->ReportTable = reportBefore;
+            form->ReportMode = true;
             TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
             kept = false;
         } else {
@@ -528,8 +565,10 @@ void TObjectgenerator::DeleteObject()
         FillObjectCombo();
         return;
     }
-    if (CurrentForm && CurrentForm->ReportTable == object)
+    if (CurrentForm && CurrentForm->ReportTable == object) {
         CurrentForm->ReportTable = nullptr;
+        CurrentForm->ReportMode = false;
+    }
     TDynPanel* container = object->ContainerObject();
     if (TObjectList* list = object->OwnerList)
         list->RemoveObject(object);

@@ -181,6 +181,9 @@ public:
     static bool CanCreateKind(int kind);
     // Create object: the object of the entry in the container (nil only for NewFormEntry).
     void CreateObject(int kind, TDynMultiPanel* container);
+    // Whether the current form may take a report table: a form holds one at most, and a second
+    // one is refused with text 211.
+    static bool FormTakesReport();
     // Undo: shows HiddenObjectCombo with the removed objects (UndoRemove brings back its
     // chosen entry).
     void ShowRemovedObjects();

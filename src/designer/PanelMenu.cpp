@@ -309,6 +309,8 @@ void TPanelMenu::ChooseKind(int kind)
 {
     if (!TObjectgenerator::CanCreateKind(kind) || !captionsEnabled_ || AllLocked)
         return;
+    if (kind == pkDBReport && !TObjectgenerator::FormTakesReport())
+        return;
     PendingKind = kind;
     PendingFieldName.clear();
     Generator->HideAllHandles();

@@ -419,6 +419,13 @@ constexpr TTextDefault TextDefaults[] = {
     {571, "%1 lies outside %2 .. %3; %4 is taken."},
     {572, "%1 is a folder, not a file."},
     {573, "%1: no such file."},
+    // The report table and its column-fields dialog
+    {580, "The records could not be put in the order of the group columns %1. They keep the order they had."},
+    {581, "A report keeps at least one active row."},
+    {582, "Add column"},
+    {583, "Remove column"},
+    {584, "Cl&ear"},
+    {585, "Cl&ose"},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.
