@@ -54,11 +54,11 @@ TSpaltenPanel::TSpaltenPanel(QWidget* window, TPrintTabelle* table) : TPanel(nul
     ColumnList->setGeometry(15, 45, 210, 440);
     FieldList = new QListWidget(this);
     FieldList->setGeometry(305, 45, 210, 440);
-    ClearButton = Button(this, Texts(584), QRect(15, 500, 75, 25));
-    AddButton = Button(this, Texts(582), QRect(97, 500, 95, 25));
-    RemoveButton = Button(this, Texts(583), QRect(197, 500, 110, 25));
+    ClearButton = Button(this, Texts(594), QRect(15, 500, 75, 25));
+    AddButton = Button(this, Texts(592), QRect(97, 500, 95, 25));
+    RemoveButton = Button(this, Texts(593), QRect(197, 500, 110, 25));
     ApplyButton = Button(this, Texts(239), QRect(360, 500, 75, 25));
-    CloseButton = Button(this, Texts(585), QRect(440, 500, 75, 25));
+    CloseButton = Button(this, Texts(595), QRect(440, 500, 75, 25));
     setTabOrder(ApplyButton, ClearButton);
     setTabOrder(ClearButton, CloseButton);
 

@@ -1,11 +1,13 @@
 // The designer's object commands: creating objects from the "Add object" entries, choosing
 // objects in the object lists, the private clipboard (copy, cut, paste, load object), delete,
-// bringing removed objects back, and locking the whole project.
+// locking the whole project, undo and redo with what follows them, and moving and sizing the
+// selected object with the keys. Every change goes through the undo history.
 #include "content/DynBarcode.h"
 #include "content/DynGraphik.h"
 #include "content/Header.h"
 #include "designer/Objectgenerator.h"
 #include "designer/PanelMenu.h"
+#include "designer/UndoHistory.h"
 #include "grids/DynEdit.h"
 #include "grids/DynStrGrid.h"
 #include "grids/RowColPanel.h"
@@ -17,7 +19,6 @@
 #include "objects/MovePanel.h"
 #include "objects/ObjectList.h"
 #include "objects/RScrollBox.h"
-#include "objects/RemovedObjects.h"
 #include "platform/Dialogs.h"
 #include "report/DynDBSum.h"
 #include "report/DynPrintTabelle.h"
@@ -162,41 +163,49 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
         return;
     Creating = true;
     HideAllHandles();
-    Modified = true;
+    const QString action = Texts(243); // "Insert"
     if (kind == NewFormEntry) {
-        TDynDBForm* form = Project->NewForm();
-        // The new page comes to front; its form becomes the form in design.
-        Project->PageControl->setCurrentWidget(form->Tab);
-        form->Select();
-        FillObjectCombo();
+        History->Insert(nullptr, action, [this]() -> TDynPanel* {
+            Modified = true;
+            TDynDBForm* form = Project->NewForm();
+            // The new page comes to front; its form becomes the form in design.
+            Project->PageControl->setCurrentWidget(form->Tab);
+            form->Select();
+            FillObjectCombo();
+            return form;
+        });
     } else {
-        TObjectList* list = container->Children.get();
-        CurrentParent = container;
-        CurrentList = list;
-        const int before = list->Count();
-        TComponent* owner = CurrentForm ? static_cast<TComponent*>(CurrentForm) : static_cast<TComponent*>(container);
-        TDynPanel* object = MakeKindObject(kind, owner, container);
-        if (object) {
+        History->Insert(container, action, [this, kind, container]() -> TDynPanel* {
+            Modified = true;
+            TObjectList* list = container->Children.get();
+            CurrentParent = container;
+            CurrentList = list;
+            const int before = list->Count();
+            TComponent* owner = CurrentForm ? static_cast<TComponent*>(CurrentForm) : static_cast<TComponent*>(container);
+            TDynPanel* object = MakeKindObject(kind, owner, container);
+            if (!object)
+                return nullptr;
             if (IsShapeKind(kind))
                 list->InsertGraphic(object);
             else
                 list->Add(object);
-            if (list->Count() > before) {
-                object->OwnerList = list;
-                object->ApplyZoom(ZoomFactor);
-                object->UpdateLayout();
-                if (!IsShapeKind(kind) && !IsHeaderOrFooter(object))
-                    object->show();
-                object->SnapshotFlags();
-                // A field placed in a cell of a report table shows the cell's data.
-                if (kind == pkDatafield || kind == pkBarcode)
-                    if (TPrintTabelle* table = TPrintTabelle::Around(container))
-                        table->AdoptField(static_cast<TDynDBSum*>(object), container);
-                FillObjectCombo();
-            } else {
+            if (list->Count() == before) {
                 delete object;
+                return nullptr;
             }
-        }
+            object->OwnerList = list;
+            object->ApplyZoom(ZoomFactor);
+            object->UpdateLayout();
+            if (!IsShapeKind(kind) && !IsHeaderOrFooter(object))
+                object->show();
+            object->SnapshotFlags();
+            // A field placed in a cell of a report table shows the cell's data.
+            if (kind == pkDatafield || kind == pkBarcode)
+                if (TPrintTabelle* table = TPrintTabelle::Around(container))
+                    table->AdoptField(static_cast<TDynDBSum*>(object), container);
+            FillObjectCombo();
+            return object;
+        });
     }
     Creating = false;
     PlaceHandles();
@@ -283,70 +292,6 @@ void TObjectgenerator::ChooseObject(int index)
     Reveal(*this, object);
     object->Select();
     ShowPropertyRows(object);
-    HiddenObjectCombo->hide();
-    ObjectCombo->raise();
-}
-
-void TObjectgenerator::ShowRemovedObjects()
-{
-    HiddenObjectCombo->clear();
-    HiddenComboObjects.clear();
-    const TRemovedObjects& removed = RemovedObjects();
-    for (int i = 0; i < removed.Count(); ++i) {
-        const TRemovedObjects::Entry e = removed.Items(i);
-        HiddenObjectCombo->addItem(e.Text);
-        HiddenComboObjects.emplace_back(e.Object);
-    }
-    if (HiddenComboObjects.empty())
-        return;
-    // No entry is chosen yet, so that choosing the first one is a choice too.
-    HiddenObjectCombo->setCurrentIndex(-1);
-    HiddenObjectCombo->show();
-    HiddenObjectCombo->raise();
-}
-
-void TObjectgenerator::UndoRemove()
-{
-    const int index = HiddenObjectCombo->currentIndex();
-    if (ChoiceBlocked(*this) || index < 0 || index >= static_cast<int>(HiddenComboObjects.size()))
-        return;
-    TDynPanel* object = HiddenComboObjects[size_t(index)];
-    TObjectList* list = object ? object->OwnerList : nullptr;
-    if (!object || !list) {
-        // Gone meanwhile, or its list with it.
-        if (object)
-            RemovedObjects().Remove(object);
-        HiddenObjectCombo->hide();
-        ObjectCombo->raise();
-        return;
-    }
-    if (auto* table = dynamic_cast<TPrintTabelle*>(object)) {
-        // Its form may have taken another report table meanwhile.
-        if (TDynDBForm* f = table->OwnForm(); f && f->ReportTable && f->ReportTable != table) {
-            TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
-            HiddenObjectCombo->hide();
-            ObjectCombo->raise();
-            return;
-        }
-        table->RegisterWithForm();
-    }
-    Reveal(*this, object);
-    list->Add(object);
-    object->OwnerList = list;
-    // The object uses its picture again.
-    if (object->Picture)
-        ++object->Picture->UseCount;
-    RemovedObjects().Remove(object);
-    object->ApplyZoom(ZoomFactor);
-    object->UpdateLayout();
-    Modified = true;
-    object->Select();
-    ShowPropertyRows(object);
-    HiddenObjectCombo->hide();
-    HiddenComboObjects.clear();
-    HiddenObjectCombo->clear();
-    FillObjectCombo();
-    ObjectCombo->raise();
 }
 
 // ---- clipboard ----
@@ -373,10 +318,12 @@ void TObjectgenerator::CutObject()
     HideAllHandles();
     CopyObject();
     if (Clipboard.Size() > 0)
-        DeleteObject();
+        RemoveSelected(Texts(241)); // "Cut"
 }
 
 namespace {
+TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* container, const QString& fileName);
+
 // Paste from the clipboard (fileName empty) or Load object from a file: the object joins the
 // container the selection lies in, at a quarter of its width and height.
 void PasteInto(TObjectgenerator& d, const QString& fileName)
@@ -394,7 +341,15 @@ void PasteInto(TObjectgenerator& d, const QString& fileName)
     auto* container = dynamic_cast<TDynMultiPanel*>(from);
     if (!container)
         return;
+    d.History->Insert(container, Texts(fileName.isEmpty() ? 194 : 310), // "Paste", "Load object"
+                      [&d, project, container, &fileName] { return PasteRead(d, project, container, fileName); });
+    d.FillObjectCombo();
+    d.PlaceHandles();
+}
 
+// Reads the clipboard or the file into the container; the object kept, or nil.
+TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* container, const QString& fileName)
+{
     TDynDBForm* const form = CurrentForm;
     TDynPanel* const reportBefore = form ? form->ReportTable : nullptr;
     TDynPanel* const parentBefore = CurrentParent;
@@ -467,7 +422,7 @@ void PasteInto(TObjectgenerator& d, const QString& fileName)
         CurrentForm = form;
         if (form)
             form->show();
-        return;
+        return nullptr;
     }
 
     object->RebuildName();
@@ -496,8 +451,7 @@ void PasteInto(TObjectgenerator& d, const QString& fileName)
         if (CurrentForm)
             CurrentForm->UpdateLayout();
     }
-    d.FillObjectCombo();
-    d.PlaceHandles();
+    return object;
 }
 } // namespace
 
@@ -513,6 +467,11 @@ void TObjectgenerator::PasteObject()
 // ---- delete ----
 
 void TObjectgenerator::DeleteObject()
+{
+    RemoveSelected(Texts(37)); // "delete"
+}
+
+void TObjectgenerator::RemoveSelected(const QString& action)
 {
     TDynPanel* object = SelectedObject;
     if (!Project || !object || object == this || object == Project || AllLocked)
@@ -533,54 +492,54 @@ void TObjectgenerator::DeleteObject()
             return;
     }
     HideAllHandles();
-    if (auto* form = dynamic_cast<TDynDBForm*>(object)) {
-        if (Project->FormCount() <= 1) {
-            DeleteProject();
-            if (!Project) {
-                Modified = false;
-                if (Menu)
-                    Menu->EnableCaptions(false);
-            }
-            return;
+    auto* form = dynamic_cast<TDynDBForm*>(object);
+    if (form && Project->FormCount() <= 1) {
+        // The only form goes with its project.
+        DeleteProject();
+        if (!Project) {
+            Modified = false;
+            if (Menu)
+                Menu->EnableCaptions(false);
         }
-        const int index = Project->Children->IndexOf(form);
-        QTabWidget* pages = Project->PageControl;
-        // Another page comes to front first; the project shows its form.
-        const int other = pages->indexOf(form->Tab) == 0 ? 1 : 0;
-        pages->setCurrentIndex(other);
-        Loading = true;
-        if (index >= 0)
-            Project->Children->RemoveObject(form);
-        QWidget* tab = form->Tab;
-        if (CurrentForm == form)
-            CurrentForm = nullptr;
-        tab->hide();
-        delete form;
-        delete tab;
-        Loading = false;
-        Project->PageChanged();
-        SelectedObject = nullptr;
-        HideAllHandles();
-        Modified = true;
-        FillObjectCombo();
         return;
     }
-    if (CurrentForm && CurrentForm->ReportTable == object) {
-        CurrentForm->ReportTable = nullptr;
-        CurrentForm->ReportMode = false;
-    }
-    TDynPanel* container = object->ContainerObject();
-    if (TObjectList* list = object->OwnerList)
-        list->RemoveObject(object);
-    else
-        object->hide();
-    if (object->KindInfo.Code == kcGraphik && container)
-        container->UpdateLayout();
-    Modified = true;
-    if (CurrentForm)
-        CurrentForm->Select();
-    else
-        SelectedObject = nullptr;
+    // The object is freed: the undo history keeps its record and brings it back from there.
+    History->Remove(object, action, [this, object, form] {
+        Modified = true;
+        if (form) {
+            QTabWidget* pages = Project->PageControl;
+            // Another page comes to front first; the project shows its form.
+            pages->setCurrentIndex(pages->indexOf(form->Tab) == 0 ? 1 : 0);
+            Loading = true;
+            Project->Children->Unlink(form);
+            QWidget* tab = form->Tab;
+            if (CurrentForm == form)
+                CurrentForm = nullptr;
+            tab->hide();
+            delete form;
+            delete tab;
+            Loading = false;
+            Project->PageChanged();
+            SelectedObject = nullptr;
+            return;
+        }
+        if (CurrentForm && CurrentForm->ReportTable == object) {
+            CurrentForm->ReportTable = nullptr;
+            CurrentForm->ReportMode = false;
+        }
+        TDynPanel* container = object->ContainerObject();
+        if (TObjectList* list = object->OwnerList)
+            list->Unlink(object);
+        const bool shape = object->KindInfo.Code == kcGraphik;
+        delete object;
+        if (shape && container)
+            container->UpdateLayout();
+        if (CurrentForm)
+            CurrentForm->Select();
+        else
+            SelectedObject = nullptr;
+    });
+    HideAllHandles();
     FillObjectCombo();
     if (Menu)
         Menu->EnableCaptions(true);
@@ -633,4 +592,84 @@ void TObjectgenerator::PasteFromFile(const QString& fileName)
     if (AllLocked || fileName.isEmpty())
         return;
     PasteInto(*this, fileName);
+}
+
+// ---- undo and redo ----
+
+void TObjectgenerator::ChangeBegins(TDynPanel* object, const QString& action)
+{
+    if (History)
+        History->Begin(object, action);
+}
+
+void TObjectgenerator::ChangeEnds()
+{
+    if (History)
+        History->End();
+}
+
+void TObjectgenerator::UndoStep()
+{
+    History->Undo();
+}
+
+void TObjectgenerator::RedoStep()
+{
+    History->Redo();
+}
+
+void TObjectgenerator::AfterHistoryStep(TDynPanel* focus)
+{
+    if (!Project)
+        return;
+    TDynPanel* show = focus ? focus : static_cast<TDynPanel*>(CurrentForm);
+    if (!show && Project->FormCount() > 0)
+        show = Project->Form(0);
+    // The form the object lies on comes to front, as when its page is chosen.
+    TDynDBForm* form = nullptr;
+    for (TDynPanel* p = show; p && !form; p = p->ContainerObject())
+        form = dynamic_cast<TDynDBForm*>(p);
+    if (form && Project->PageControl->currentWidget() != form->Tab)
+        Project->PageControl->setCurrentWidget(form->Tab);
+    else if (form && (CurrentForm != form || form->NeedsLayout))
+        Project->PageChanged();
+    // The rows are built anew for the object selected now.
+    SelectedObject = nullptr;
+    PreviousObject = nullptr;
+    if (show)
+        show->Select();
+    FillObjectCombo();
+    ShowRows();
+    PlaceHandles();
+    RefreshValues();
+}
+
+void TObjectgenerator::MoveByKeys(int dx, int dy, bool resize)
+{
+    TDynPanel* o = SelectedObject;
+    if (!Project || !o || o == this || o == Project || AllLocked || o->Locked() || o->KindInfo.Code == kcDBForm)
+        return;
+    // What the object lets the mouse do, the keys do.
+    if (!(o->Interaction & (resize ? ibSizeWidth : ibMoveX)))
+        dx = 0;
+    if (!(o->Interaction & (resize ? ibSizeHeight : ibMoveY)))
+        dy = 0;
+    if (dx == 0 && dy == 0)
+        return;
+    History->Begin(o, Texts(resize ? 582 : 581), true); // "Resize", "Move"
+    if (resize) {
+        if (dx != 0)
+            o->Setpwidth(o->pwidth + dx);
+        if (dy != 0)
+            o->Setpheight(o->pheight + dy);
+    } else {
+        if (dx != 0)
+            o->Setpleft(o->pleft + dx);
+        if (dy != 0)
+            o->Setptop(o->ptop + dy);
+    }
+    Modified = true;
+    History->End();
+    PlaceHandles();
+    RefreshValues();
 }

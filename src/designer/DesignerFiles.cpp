@@ -2,6 +2,7 @@
 // the protection copy, Delete project, autosave, the recent files and the captions.
 #include "designer/Objectgenerator.h"
 #include "designer/PanelMenu.h"
+#include "designer/UndoHistory.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/ObjectList.h"
@@ -69,9 +70,6 @@ bool StartProject(TObjectgenerator& d, const QString& fileName = QString())
     PendingKind = NoPendingKind;
     d.ObjectCombo->clear();
     d.ComboObjects.clear();
-    d.HiddenObjectCombo->clear();
-    d.HiddenObjectCombo->hide();
-    d.HiddenComboObjects.clear();
     d.ProjectDir = WorkDir;
     if (d.Project)
         d.DeleteProject();
@@ -139,6 +137,8 @@ bool StartProject(TObjectgenerator& d, const QString& fileName = QString())
         }
     }
     d.FillObjectCombo();
+    // The new project's history starts here: making its first form is no step.
+    d.History->Clear();
     Modified = false;
     if (d.Project->pLock && d.Menu)
         d.Menu->RunPreview();
@@ -171,9 +171,10 @@ bool SaveUnderTitle(TObjectgenerator& d, TDynPanel* target)
             return false;
         d.AddRecentFile(title);
         // What is saved is no longer a change; the window names the file saved.
-        Modified = false;
         CurrentFileName = title;
         d.UpdateCaption();
+        Modified = false;
+        d.History->MarkSaved();
         return true;
     }
     return TObjectList::SaveObjectToFile(target, title);
@@ -313,9 +314,8 @@ void TObjectgenerator::DeleteProject()
         CurrentList = nullptr;
         ObjectCombo->clear();
         ComboObjects.clear();
-        HiddenObjectCombo->clear();
-        HiddenObjectCombo->hide();
-        HiddenComboObjects.clear();
+        // The steps go with the project they belong to.
+        History->Clear();
         // Rulers and help lines leave the form; the setting stays for the next project.
         if (RulersVisible) {
             SetRulers(false, false);
@@ -356,12 +356,10 @@ void TObjectgenerator::Autosave()
         return;
     // The backup changes neither the title nor the recent files nor Modified.
     const QString title = Project->Title;
-    const bool modified = Modified;
     Project->BackupFileName = BackupFileName;
     Project->SaveProject(BackupFileName);
     Project->BackupFileName.clear();
     Project->Title = title;
-    Modified = modified;
 }
 
 // ---- recent files and captions ----
@@ -381,9 +379,17 @@ QString TObjectgenerator::CaptionsFor(const QString& fileName, const QString& ex
 
 void TObjectgenerator::UpdateCaption()
 {
+    WindowFileName = CurrentFileName;
+    RefreshWindowTitle();
+}
+
+void TObjectgenerator::RefreshWindowTitle()
+{
     if (!HostPanel || !Project)
         return;
     QWidget* window = HostPanel->window();
+    // A star after the file name while the project holds changes not saved.
     if (window && window != HostPanel)
-        window->setWindowTitle(Project->Name + QStringLiteral("  ") + CurrentFileName);
+        window->setWindowTitle(Project->Name + QStringLiteral("  ") + WindowFileName
+                               + (Modified ? QStringLiteral("*") : QString()));
 }

@@ -2,6 +2,7 @@
 #include "objects/BImage.h"
 #include "designer/PrinterSetupDialog.h"
 #include "content/DynGraphik.h"
+#include "designer/UndoHistory.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/MovePanel.h"
@@ -11,6 +12,7 @@
 #include "platform/Screen.h"
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
@@ -38,6 +40,40 @@ public:
             }
         }
         return QObject::eventFilter(o, e);
+    }
+
+private:
+    TObjectgenerator* designer_;
+};
+
+// The arrow keys pressed while an object of the page has the keyboard (a click gives it to the
+// object) move (with Shift: size) the selected object. They are taken before the page's scroll
+// area would scroll with them; keys typed into the designer's own fields stay theirs.
+class ArrowKeys : public QObject {
+public:
+    explicit ArrowKeys(TObjectgenerator* d) : QObject(d), designer_(d) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* object = dynamic_cast<TDynPanel*>(o);
+        if (!object || object == designer_ || object->IsDesignerObject() || !designer_->HostPanel
+            || !designer_->HostPanel->isAncestorOf(object))
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+            return false;
+        int dx = 0, dy = 0;
+        switch (k->key()) {
+        case Qt::Key_Left: dx = -1; break;
+        case Qt::Key_Right: dx = 1; break;
+        case Qt::Key_Up: dy = -1; break;
+        case Qt::Key_Down: dy = 1; break;
+        default: return false;
+        }
+        designer_->MoveByKeys(dx, dy, mods == Qt::ShiftModifier);
+        return true;
     }
 
 private:
@@ -178,16 +214,7 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     ObjectCombo = new QComboBox(OuterTopPanel);
     ObjectCombo->setFixedHeight(LineHeight + 4);
     topLayout->addWidget(ObjectCombo);
-    HiddenObjectCombo = new QComboBox(OuterTopPanel);
-    HiddenObjectCombo->setFixedHeight(LineHeight + 4);
-    HiddenObjectCombo->setStyleSheet(QStringLiteral("QComboBox { background: red; }"));
-    HiddenObjectCombo->hide();
-    topLayout->addWidget(HiddenObjectCombo);
     connect(ObjectCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { ChooseObject(i); });
-    connect(HiddenObjectCombo, qOverload<int>(&QComboBox::activated), this, [this](int) {
-        UndoRemove();
-        HiddenObjectCombo->hide();
-    });
     layout->addWidget(OuterTopPanel);
     for (TtopPanel* strip : {OuterTopPanel, MenuBar}) {
         strip->OnPress = [this](QMouseEvent* e) {
@@ -210,6 +237,15 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
             }
         };
     }
+    // The undo history, which the menu's Undo and Redo show, and the window title's mark
+    // of changes not saved.
+    History = std::make_unique<TUndoHistory>(this);
+    Modified.OnSet = [this](bool value) {
+        if (History)
+            History->ModifiedSet(value);
+        RefreshWindowTitle();
+    };
+    qApp->installEventFilter(new ArrowKeys(this));
     // Six empty recent files and the menu.
     for (int i = 0; i < 6; ++i)
         RecentFiles.Add(QString());
@@ -281,11 +317,13 @@ TObjectgenerator::~TObjectgenerator()
 {
     HostPanel->OnResize = nullptr;
     HostPanel->CanClose = nullptr;
+    Modified.OnSet = nullptr;
     SetHelpLines(false);
     if (RulersVisible) {
         SetRulers(false, false);
         RulersVisible = true; // the setting survives in the configuration
     }
+    History.reset();
     delete Project;
     Project = nullptr;
     WriteConfig();
@@ -697,6 +735,8 @@ void TObjectgenerator::ObjectDestroyed(TDynPanel* object)
 {
     if (object == SelectedObject)
         HideAllHandles();
+    if (History)
+        History->Forget(object);
 }
 
 void TObjectgenerator::RefillPictureChooser()

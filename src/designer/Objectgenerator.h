@@ -8,7 +8,9 @@
 //                          autosave timer, rulers and help lines on/off, the designer link
 //   PropertyPanel.cpp      the property rows and sheets: ShowRows, value texts, the three input
 //                          paths, data binding rows (with PropertyTable, ObPanel, ObComboBox)
-//   DesignerCommands.cpp   object creation, selection, clipboard, delete and undo
+//   DesignerCommands.cpp   object creation, selection, clipboard, delete, what follows an undo
+//                          or redo, moving and sizing with the keys
+//   UndoHistory.cpp        the undo history (TUndoHistory, UndoHistory.h)
 //   DesignerFiles.cpp      New, Open, Load object, Save, Save as, Delete project, autosave
 //   DesignerAids.cpp       rulers and help lines on and off (SetRulers, SetHelpLines), the
 //                          rulers following ReportPosition, a zoomed form and the mouse
@@ -49,6 +51,7 @@ class TGridLine;
 class TDYNProject;
 class TDynDBForm;
 class TDynMultiPanel;
+class TUndoHistory;
 
 // A plain strip of the designer (its top strip and the menu bar inside it).
 class TtopPanel : public TPanel {
@@ -78,7 +81,6 @@ public:
     TtopPanel* OuterTopPanel = nullptr;
     TtopPanel* MenuBar = nullptr;
     QComboBox* ObjectCombo = nullptr;
-    QComboBox* HiddenObjectCombo = nullptr;
     TPanelMenu* Menu = nullptr;
     TPanel* BottomPanel = nullptr;
     TGeneratorToolBar* ToolBar = nullptr;
@@ -114,6 +116,8 @@ public:
     bool KeepPage = false;
     TDYNProject* Project = nullptr;
     TOstrevoReportGenerator* HostPanel = nullptr;
+    // Every change of the project, for Undo and Redo.
+    std::unique_ptr<TUndoHistory> History;
     QPoint ContextMenuPos;
 
     // ---- construction and configuration (Objectgenerator.cpp) ----
@@ -159,6 +163,13 @@ public:
     void RunClickAction(TObPanel& row, TDynPanel* object);
     void BuildDropDown(TObPanel& row);
     void FillDropDown(TObComboBox& box);
+    void ApplyDropDown(TObComboBox* box);
+    void CommitRow(const TObPanel& row, TDynPanel* object, const QString& text, double v, Int32 i, Int32 p);
+    // The object a row's action changes (the form for the form rows; nil for the designer's
+    // own settings, the zoom and the file rows), and the action run as one step of the undo
+    // history named after the row.
+    TDynPanel* RowTarget(int rowIndex) const;
+    void RecordRow(const TObPanel& row, const std::function<void()>& change);
 
     // ---- rulers and help lines (DesignerAids.cpp) ----
     void SetRulers(bool on, bool fromRow);
@@ -173,8 +184,18 @@ public:
     void CutObject();
     void PasteObject();
     void DeleteObject();
-    void UndoRemove();
+    // Delete and Cut: the selected object leaves its container as the step named action.
+    void RemoveSelected(const QString& action);
     void LockAll(bool locked);
+    // Edit > Undo and Redo.
+    void UndoStep();
+    void RedoStep();
+    // After an undo or redo: the object put back (or the container of one removed) is selected
+    // on its form, the object list, rows and handles follow.
+    void AfterHistoryStep(TDynPanel* focus);
+    // The arrow keys: the selected object moves (resize: grows or shrinks) by one pixel; keys
+    // pressed one after another on the same object are one step.
+    void MoveByKeys(int dx, int dy, bool resize);
     // The "Add object" entry "New form" (it has no pending kind: the form is made at once).
     static constexpr int NewFormEntry = 284;
     // Whether the "Add object" entry of this pending kind (or NewFormEntry) can make its object.
@@ -184,17 +205,13 @@ public:
     // Whether the current form may take a report table: a form holds one at most, and a second
     // one is refused with text 211.
     static bool FormTakesReport();
-    // Undo: shows HiddenObjectCombo with the removed objects (UndoRemove brings back its
-    // chosen entry).
-    void ShowRemovedObjects();
     // Load object: the first object of an object file joins the container of the selection,
     // as a pasted object does.
     void PasteFromFile(const QString& fileName);
     // "Newpaint": the current form rebuilds its display and the object list is filled again.
     void NewPaint();
-    // The objects of the entries of ObjectCombo and HiddenObjectCombo, by index; the form whose
-    // objects ObjectCombo lists.
-    std::vector<QPointer<TDynPanel>> ComboObjects, HiddenComboObjects;
+    // The objects of the entries of ObjectCombo, by index; the form whose objects it lists.
+    std::vector<QPointer<TDynPanel>> ComboObjects;
     QPointer<TDynDBForm> ListedForm;
     // An object is being created: the handles stay hidden meanwhile.
     bool Creating = false;
@@ -216,6 +233,10 @@ public:
     void Autosave();
     void AddRecentFile(const QString& fileName);
     void UpdateCaption();
+    // The window title again: project name, the file named by the last UpdateCaption and the
+    // mark of changes not saved.
+    void RefreshWindowTitle();
+    QString WindowFileName;
     // Opens the project of recent-file entry index (0..5).
     void OpenRecentFile(int index);
     // Save of a project (target = Project) or an object; askName: "Save as". False when nothing
@@ -255,6 +276,9 @@ public:
     void ShowMousePosition(int x, int y) override;
     void AidDestroyed(QWidget* aid) override;
     void RefreshObjectList() override { FillObjectCombo(); }
+    // The undo history's entry point (UndoHistory.h).
+    void ChangeBegins(TDynPanel* object, const QString& action) override;
+    void ChangeEnds() override;
 
 private:
     QPoint dragStart_;

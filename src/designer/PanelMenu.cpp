@@ -2,6 +2,7 @@
 // start.
 #include "designer/PanelMenu.h"
 #include "designer/Objectgenerator.h"
+#include "designer/UndoHistory.h"
 #include "objects/DYNProject.h"
 #include "data/CloneTable.h"
 #include "objects/DynDBForm.h"
@@ -21,7 +22,7 @@ const QString TPanelMenu::SupportMail = QStringLiteral("support@kivotek.example"
 const QString TPanelMenu::WebAddress = QStringLiteral("www.kivotek.example");
 
 namespace {
-// A file name as a menu caption: no character becomes a hot key.
+// A file or object name in a menu caption: no character becomes a hot key.
 QString PlainCaption(const QString& text)
 {
     QString s = text;
@@ -70,7 +71,8 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     ExitItem = AddItem(FilePopup, Texts(314), [this] { Exit(); });
 
     // "Edit"
-    UndoItem = AddItem(EditPopup, Texts(190), [d] { d->ShowRemovedObjects(); });
+    UndoItem = AddItem(EditPopup, Texts(190), [d] { d->UndoStep(); });
+    RedoItem = AddItem(EditPopup, Texts(580), [d] { d->RedoStep(); });
     NewPaintItem = AddItem(EditPopup, Texts(279), [d] { d->NewPaint(); });
     EditPopup->addSeparator();
     CutItem = AddItem(EditPopup, Texts(241), [d] { d->CutObject(); });
@@ -151,12 +153,17 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
         {PasteItem, QKeySequence(Qt::CTRL | Qt::Key_V)},
         {DeleteItem, QKeySequence(Qt::Key_Delete)},
         {UndoItem, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {RedoItem, QKeySequence(Qt::CTRL | Qt::Key_Y)},
     };
     for (const auto& [action, key] : keys) {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
         d->addAction(action);
     }
+    RedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // Undo and Redo name the step they take back or do again, and are usable only when there is one.
+    if (d->History)
+        connect(d->History.get(), &TUndoHistory::Changed, this, [this] { UpdateEnabled(); });
 
     // The captions: the first three at the left, "Info" at the right.
     FileCaption = new TMenuCaption(Texts(116) + QLatin1Char(' '), strip, FilePopup, QPoint(0, 20));
@@ -211,8 +218,13 @@ void TPanelMenu::UpdateEnabled()
         AddCaption->setEnabled(captionsEnabled_);
         AddCaption->setVisible(!AllLocked);
     }
-    for (QAction* a : {UndoItem, NewPaintItem, PasteItem, DeleteItem, ProjectOptionsItem, DeleteProjectItem})
+    for (QAction* a : {NewPaintItem, PasteItem, DeleteItem, ProjectOptionsItem, DeleteProjectItem})
         a->setEnabled(usable);
+    const TUndoHistory* history = Generator->History.get();
+    UndoItem->setText(PlainCaption(history ? history->UndoText() : Texts(190)));
+    RedoItem->setText(PlainCaption(history ? history->RedoText() : Texts(580)));
+    UndoItem->setEnabled(usable && history && history->CanUndo());
+    RedoItem->setEnabled(usable && history && history->CanRedo());
     CutItem->setEnabled(usable && canCopy_);
     CopyItem->setEnabled(usable && canCopy_);
     NewFormItem->setEnabled(usable);

@@ -53,7 +53,9 @@ public:
     QAction* ExitItem = nullptr;
 
     // ---- "Edit" ----
+    // "Undo" and "Redo", each followed by the name of its step ("Undo Move Label3").
     QAction* UndoItem = nullptr;
+    QAction* RedoItem = nullptr;
     QAction* NewPaintItem = nullptr;
     QAction* CutItem = nullptr;
     QAction* CopyItem = nullptr;

@@ -19,6 +19,7 @@
 #include "grids/DynStrGrid.h"
 #include "grids/RowColPanel.h"
 #include "grids/Tabelle.h"
+#include "designer/UndoHistory.h"
 #include "objects/BilderListe.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
@@ -487,6 +488,44 @@ bool ChooseGridLine(int index, TDynPanel* o, int item)
 
 } // namespace
 
+// ---- what a row changes ----
+
+TDynPanel* TObjectgenerator::RowTarget(int index) const
+{
+    TDynPanel* o = SelectedObject;
+    switch (index) {
+    // The designer's own settings, the view and the files are no change of the project.
+    case CAutosave:
+    case CHilfEin:
+    case CLinealEin:
+    case CLanguage:
+    case Csave:
+    case CsaveAs:
+    case CPreview:
+    case Czoom:
+        return nullptr;
+    // The form rows act on the form of the selection.
+    case CSeriendruck:
+    case CHeader:
+    case CFooter:
+        return DBFormOf(o);
+    case CRaster:
+    case CRasterEin:
+    case CGridEin:
+        return FormOf(o);
+    default:
+        return o == this ? nullptr : o;
+    }
+}
+
+void TObjectgenerator::RecordRow(const TObPanel& row, const std::function<void()>& change)
+{
+    if (TDynPanel* target = RowTarget(row.Index))
+        History->Change(target, row.Caption.trimmed(), change);
+    else
+        change();
+}
+
 // ---- building and freeing the rows ----
 
 void TObjectgenerator::BuildPropertyRows()
@@ -865,7 +904,10 @@ void TObjectgenerator::CellClicked(int sheet, int col, int row)
         ValueEdit->setFocus();
         return;
     }
-    ClickRow(*r);
+    if (r->IsDropDownRow())
+        ClickRow(*r); // the choice in the list is the change
+    else
+        RecordRow(*r, [this, r] { ClickRow(*r); });
     RepaintGrid(CurrentGrid);
 }
 
@@ -1216,6 +1258,11 @@ void TObjectgenerator::DropDownChanged(TObComboBox* box)
 {
     if (AllLocked || !box || box != OpenDropDown || !box->Row)
         return;
+    RecordRow(*box->Row, [this, box] { ApplyDropDown(box); });
+}
+
+void TObjectgenerator::ApplyDropDown(TObComboBox* box)
+{
     // The language is the designer's setting, not a change of the project.
     if (box->Row->Index != CLanguage)
         Modified = true;
@@ -1385,17 +1432,22 @@ void TObjectgenerator::CommitValue(const QString& text)
         }
         LimitTyped(range, text, v, i, p);
     }
+    RecordRow(*r, [&] { CommitRow(*r, o, text, v, i, p); });
+    RefreshValues();
+    PlaceHandles();
+}
+
+void TObjectgenerator::CommitRow(const TObPanel& row, TDynPanel* o, const QString& text, double v, Int32 i, Int32 p)
+{
     const bool isDBForm = o->KindInfo.Code == kcDBForm;
     auto* graphic = dynamic_cast<TDynGraphik*>(o);
     auto* richEdit = dynamic_cast<TDynRichEdit*>(o);
     TDYNProject* project = dynamic_cast<TDYNProject*>(o);
-    if (GridRowCommit(r->Index, o, p)) {
+    if (GridRowCommit(row.Index, o, p)) {
         Modified = true;
-        RefreshValues();
-        PlaceHandles();
         return;
     }
-    switch (r->Index) {
+    switch (row.Index) {
     case CWorkDir:
         if (project && DirectoryExists(text)) {
             QString dir = QFileInfo(text).absoluteFilePath();
@@ -1436,12 +1488,10 @@ void TObjectgenerator::CommitValue(const QString& text)
         FillObjectCombo();
         break;
     default:
-        // The grid line and tab order rows belong to kinds other units bring.
-        if (!SumFieldRows::Commit(o, r->Index, v, i))
-            BarcodeRows::Commit(o, r->Index, text);
+        // The sum field, barcode, grid line and tab order rows belong to kinds other units bring.
+        if (!SumFieldRows::Commit(o, row.Index, v, i))
+            BarcodeRows::Commit(o, row.Index, text);
         break;
     }
     Modified = true;
-    RefreshValues();
-    PlaceHandles();
 }

@@ -53,6 +53,9 @@ TDynPanel::~TDynPanel()
         CurrentList = nullptr;
     if (auto* d = Designer())
         d->ObjectDestroyed(this);
+    // A drag cut short by the object's end still ends its change (the designer has forgotten
+    // the object by now).
+    EndDragChange();
     if (Picture)
         ReleasePicture();
 }
@@ -452,39 +455,69 @@ void TDynPanel::TakeSelection()
 void TDynPanel::MouseDownLeft(int x, int y, QPoint screen)
 {
     if (!Locked()) {
-        if (HitResizeEdge(x, y))
-            BeginDragSize(x, y, screen);
-        else if (Docking == 4 || Docking == 5 || Docking == 7)
+        if (HitResizeEdge(x, y)) {
+            BeginDragSize(x, y, screen); // the size changes when the button comes up
+        } else if (Docking == 4 || Docking == 5 || Docking == 7) {
+            // Taking hold of a centred object ends its centring: that is part of the move.
+            if (Centered)
+                BeginDragChange(Texts(581)); // "Move"
             BeginDragMove(x, y);
+        }
     }
     SelectOnClick();
+}
+
+void TDynPanel::BeginDragChange(const QString& action)
+{
+    if (dragChange_ || IsDesignerObject())
+        return;
+    if (auto* d = Designer()) {
+        dragChange_ = true;
+        d->ChangeBegins(this, action);
+    }
+}
+
+void TDynPanel::EndDragChange()
+{
+    if (!dragChange_)
+        return;
+    dragChange_ = false;
+    if (auto* d = Designer())
+        d->ChangeEnds();
 }
 
 void TDynPanel::MouseMoved(int x, int y, QPoint screen, Qt::MouseButtons)
 {
     if (Locked() || SelectedObject != this)
         return;
-    if (Resizing)
+    if (Resizing) {
         DragSizeTo(x, y, screen);
-    else if (Moving)
+    } else if (Moving) {
+        // A click that does not move the object is no change.
+        if (x != DragStartX || y != DragStartY)
+            BeginDragChange(Texts(581)); // "Move"
         DragMoveTo(x, y);
-    else
+    } else {
         UpdateHoverCursor(x, y);
+    }
 }
 
 void TDynPanel::MouseUpLeft(int, int, QPoint)
 {
     const bool moved = Moving, sized = Resizing;
-    if (Moving)
+    if (Moving) {
         EndDragMove();
-    else if (Resizing)
+    } else if (Resizing) {
+        BeginDragChange(Texts(582)); // "Resize"
         EndDragSize();
+    }
     Moving = Resizing = false;
     // An object moved or sized with the mouse is a change to save like a typed one.
     if (!IsDesignerObject()
         && ((moved && (Left() != StartLeft || Top() != StartTop))
             || (sized && (Width() != StartWidth || Height() != StartHeight))))
         Modified = true;
+    EndDragChange();
 }
 
 void TDynPanel::MouseDownRight(int, int, QPoint screen)

@@ -198,10 +198,18 @@ public:
     TCanvas* SurfaceCanvas();
 
 protected:
+    // A drag of this object with the mouse is one change of the project (DesignerLink.h): it
+    // begins when the object first moves (or is taken out of its centring, or its size is set)
+    // and ends when the button comes up.
+    void BeginDragChange(const QString& action);
+    void EndDragChange();
     void UnlinkFromSource();
     void ReleasePicture();
     // Whether the container is the host control (the form pages and the host are not objects).
     bool ContainerIsHost() const { return ContainerObject() == nullptr; }
     void PaintPicture(TCanvas& canvas);
     QImage capturedBackground_;
+
+private:
+    bool dragChange_ = false;
 };

@@ -321,6 +321,8 @@ void TDYNSimpelPanel::MouseDownRight(int, int, QPoint) {}
 
 void TDYNSimpelPanel::mousePressEvent(QMouseEvent* e)
 {
+    // The object clicked takes the keyboard, so that the designer's arrow keys reach it.
+    setFocus(Qt::MouseFocusReason);
     const QPoint p = e->position().toPoint();
     const QPoint g = e->globalPosition().toPoint();
     if (e->button() == Qt::LeftButton)

@@ -3,6 +3,7 @@
 // exists every call is skipped, so objects work on their own (tests, the batch tool).
 #include "platform/Types.h"
 #include <QPoint>
+#include <QString>
 
 class QWidget;
 class TDynForm;
@@ -36,6 +37,27 @@ public:
     virtual void AidDestroyed(QWidget* aid) {}
     // The list of objects the designer offers changed (a grid renamed its cells).
     virtual void RefreshObjectList() {}
+
+    // The one entry point of every change of the project, so that the designer's undo history
+    // keeps it as one step: ChangeBegins before the first modification of the object (and of
+    // whatever lies inside it), with the name of the action ("Move"), ChangeEnds when the action
+    // is over. Pairs nest; the outermost pair is the step. An object that starts a change itself
+    // (a drag on its own widget) calls them as the designer's commands do; TChangeScope pairs them.
+    virtual void ChangeBegins(TDynPanel* object, const QString& action) {}
+    virtual void ChangeEnds() {}
+};
+
+// Begins a change of the object in its constructor and ends it in its destructor (no designer:
+// nothing).
+class TChangeScope {
+public:
+    TChangeScope(TDynPanel* object, const QString& action);
+    ~TChangeScope();
+    TChangeScope(const TChangeScope&) = delete;
+    TChangeScope& operator=(const TChangeScope&) = delete;
+
+private:
+    TDesignerLink* link_;
 };
 
 TDesignerLink* Designer();

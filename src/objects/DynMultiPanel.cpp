@@ -220,9 +220,11 @@ void TDynMultiPanel::MouseUpLeft(int x, int y, QPoint screen)
         draggedShape_ = nullptr;
         RubberActive = false;
         Background->SetRubberBand(std::nullopt);
-        if (auto* surfaceShape = dynamic_cast<TSurfaceShape*>(shape.data()))
+        if (auto* surfaceShape = dynamic_cast<TSurfaceShape*>(shape.data())) {
+            // The whole drag is one change of the shape: "Move" by its middle, else "Resize".
+            const TChangeScope change(shape.data(), Texts(HandleCode == 2 ? 581 : 582));
             surfaceShape->EndHandleDrag(HandleCode); // takes the geometry when it changed, selects
-        else if (shape)
+        } else if (shape)
             shape->Select();
         return;
     }

@@ -579,7 +579,7 @@ bool TPrintTabelle::SortForGroups()
     }
     if (!sorted) {
         if (!told)
-            TDialogs::Get().MessageDlg(Texts(580).arg(names.join(QStringLiteral(", "))), TMsgDlgType::Warning, mbOK);
+            TDialogs::Get().MessageDlg(Texts(590).arg(names.join(QStringLiteral(", "))), TMsgDlgType::Warning, mbOK);
         RestoreOrder();
         return false;
     }

@@ -114,7 +114,7 @@ void TPrintZeile::SetBandActive(bool value)
                 ++active;
         // A grid keeps one row at least: a table without rows could not be read back.
         if (active <= 1) {
-            TDialogs::Get().MessageDlg(Texts(581), TMsgDlgType::Information, mbOK);
+            TDialogs::Get().MessageDlg(Texts(591), TMsgDlgType::Information, mbOK);
             return;
         }
     }

@@ -419,13 +419,18 @@ constexpr TTextDefault TextDefaults[] = {
     {571, "%1 lies outside %2 .. %3; %4 is taken."},
     {572, "%1 is a folder, not a file."},
     {573, "%1: no such file."},
+    // The undo history: its second menu entry and the names of the steps made with the mouse
+    {580, "Redo"},
+    {581, "Move"},
+    {582, "Resize"},
+    {583, "What the undo history kept no longer fits the project; the history starts anew."},
     // The report table and its column-fields dialog
-    {580, "The records could not be put in the order of the group columns %1. They keep the order they had."},
-    {581, "A report keeps at least one active row."},
-    {582, "Add column"},
-    {583, "Remove column"},
-    {584, "Cl&ear"},
-    {585, "Cl&ose"},
+    {590, "The records could not be put in the order of the group columns %1. They keep the order they had."},
+    {591, "A report keeps at least one active row."},
+    {592, "Add column"},
+    {593, "Remove column"},
+    {594, "Cl&ear"},
+    {595, "Cl&ose"},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

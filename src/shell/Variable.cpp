@@ -34,7 +34,7 @@ QString ConfigFileName;
 QString CurrentFileName;
 bool RulersVisible = false;
 bool HelpLinesVisible = false;
-bool Modified = false;
+TModifiedFlag Modified;
 bool Loading = false;
 bool AllLocked = false;
 bool PaintingForOutput = false;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <functional>
 
 class TObjectgenerator;
 class TDynPanel;
@@ -72,7 +73,27 @@ extern QString ConfigFileName;
 extern QString CurrentFileName;
 extern bool RulersVisible;
 extern bool HelpLinesVisible;
-extern bool Modified;
+// Whether the project holds changes that are not saved: a flag that tells its listener (the
+// designer: the window title's mark, the undo history) of every value assigned to it.
+class TModifiedFlag {
+public:
+    TModifiedFlag() = default;
+    TModifiedFlag(const TModifiedFlag&) = delete;
+    TModifiedFlag& operator=(const TModifiedFlag&) = delete;
+    TModifiedFlag& operator=(bool value)
+    {
+        value_ = value;
+        if (OnSet)
+            OnSet(value);
+        return *this;
+    }
+    operator bool() const { return value_; }
+    std::function<void(bool)> OnSet;
+
+private:
+    bool value_ = false;
+};
+extern TModifiedFlag Modified;
 extern bool Loading;
 extern bool AllLocked;
 extern bool PaintingForOutput;

@@ -84,21 +84,10 @@ protected:
     // Opens a caption's popup with the mouse and clicks the entry (inside a submenu when given).
     void Pick(TMenuCaption* caption, QAction* item, QMenu* sub = nullptr)
     {
-        ASSERT_TRUE(caption->isEnabled() && caption->isVisible()) << caption->text().toStdString();
-        QTest::mouseClick(caption, Qt::LeftButton);
-        QMenu* popup = caption->Popup;
-        ASSERT_TRUE(popup->isVisible());
-        if (sub) {
-            QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(sub->menuAction()).center());
-            QTRY_VERIFY(sub->isVisible());
-            popup = sub;
-        }
-        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(item).center());
-        QCoreApplication::processEvents();
+        DesignerDriver::PickEntry(caption, item, sub);
     }
 
-    static void Drag(QWidget* w, QPoint from, QPoint to) { DesignerDriver::Drag(w, from, to); }
+    static void Drag(QWidget* w, QPoint from, QPoint to, int moves = 2) { DesignerDriver::Drag(w, from, to, moves); }
     // Types a value into a property row and commits it with Enter.
     void Type(const char* rowName, const QString& text) { DesignerDriver::TypeRow(d, rowName, text); }
 

@@ -22,6 +22,7 @@
 #include "shell/Texts.h"
 #include "shell/Variable.h"
 #include "tests/common/DesignerFixture.h"
+#include "tests/common/DesignerDriver.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -101,12 +102,10 @@ protected:
         Drag(container, from, to);
         EXPECT_EQ(PendingKind, NoPendingKind);
         EXPECT_EQ(container->Children->Count(), int(before.size()) + 1);
-        for (TComponent* c : container->Children->All())
-            if (std::find(before.begin(), before.end(), c) == before.end())
-                if (auto* o = dynamic_cast<T*>(c))
-                    return o;
-        ADD_FAILURE() << "nothing was made for kind " << kind;
-        return nullptr;
+        T* made = DesignerDriver::NewChild<T>(container, before);
+        if (!made)
+            ADD_FAILURE() << "nothing was made for kind " << kind;
+        return made;
     }
 
     // Chooses an entry of a combo with the keyboard, as the user does.
@@ -194,8 +193,8 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
               (QStringList{"New project", "Open", "Load object", "-", "Save", "Save as", "-", "Preview",
                            "Printersetup", "-", none, none, none, none, none, none, "-", "All locked", "-", "Exit"}));
     EXPECT_EQ(MenuTexts(menu->EditPopup),
-              (QStringList{"Undo", "Newpaint", "-", "Cut", "Copy", "Add object", "delete", "-", "Project Optionen",
-                           "Delete project", "-", "Options"}));
+              (QStringList{"Undo", "Redo", "Newpaint", "-", "Cut", "Copy", "Add object", "delete", "-",
+                           "Project Optionen", "Delete project", "-", "Options"}));
     EXPECT_EQ(MenuTexts(menu->AddPopup),
               (QStringList{"New form", "Panel", "-", "Editfield", "Label", "Grafic", "Grids", "Pagecounter", "-",
                            "SQL-Datasource", "Navigator", "Datafield input", "Chart", "Datafield", "DB-picture",
@@ -346,33 +345,31 @@ TEST_F(Commands, ObjectsMadeWithTheMouseSurviveQuitAndReopen)
     // Cut the picture with the toolbar, paste it back onto the form.
     QTest::mouseClick(picture, Qt::LeftButton, {}, {5, 5});
     ASSERT_EQ(SelectedObject, picture);
+    const QPointer<TDynRichEdit> cut = picture;
     QTest::mouseClick(d->ToolBar->CutButton, Qt::LeftButton);
-    EXPECT_FALSE(form->Children->Contains(picture));
-    EXPECT_FALSE(picture->isVisible());
+    EXPECT_TRUE(cut.isNull()); // kept by the clipboard and the undo history, not as an object
     EXPECT_EQ(SelectedObject, form);
     QTest::mouseClick(d->ToolBar->EinButton, Qt::LeftButton);
     ASSERT_EQ(form->Children->Count(), formCount + 1);
     auto* pastedPicture = form->Children->Panel(formCount);
-    EXPECT_NE(pastedPicture, picture);
     EXPECT_EQ(std::tuple(pastedPicture->pwidth, pastedPicture->pheight), std::tuple(140, 140));
 
-    // Delete the edit field with the Delete key and bring it back from the removed objects.
+    // Delete the edit field with the Delete key; Undo brings it back where it was.
     QTest::mouseClick(edit, Qt::LeftButton, {}, {1, 1});
     ASSERT_EQ(SelectedObject, edit);
+    const QString editName = edit->Name;
+    const int editIndex = form->Children->IndexOf(edit);
     Key(Qt::Key_Delete);
     EXPECT_FALSE(form->Children->Contains(edit));
     EXPECT_EQ(ComboIndex(edit), -1);
     Key(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(d->HiddenObjectCombo->isVisible());
-    ASSERT_EQ(d->HiddenObjectCombo->count(), 2); // the cut picture and the edit field
-    EXPECT_EQ(d->HiddenObjectCombo->itemText(1), form->Name + "  " + edit->Name);
-    ChooseEntry(d->HiddenObjectCombo, 1);
-    EXPECT_TRUE(form->Children->Contains(edit));
+    edit = dynamic_cast<TDynEdit*>(form->Children->Panel(editIndex));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->Name, editName);
     EXPECT_TRUE(edit->isVisible());
     EXPECT_EQ(SelectedObject, edit);
-    EXPECT_FALSE(d->HiddenObjectCombo->isVisible());
     EXPECT_GE(ComboIndex(edit), 0);
-    EXPECT_EQ(RemovedObjects().Count(), 1);
+    EXPECT_EQ(std::tuple(edit->pleft, edit->ptop), std::tuple(RoundHalfEven(70 * PixelsPerMmY), RoundHalfEven(90 * PixelsPerMmY)));
 
     // Lock everything: nothing moves, the pages go; the toolbar switches it back on.
     Pick(menu->FileCaption, menu->LockItem);
@@ -511,12 +508,13 @@ TEST_F(Commands, DeletedShapeLeavesItsContainersPictureAndComesBack)
     EXPECT_TRUE(edgeDrawn());
     QTest::mouseClick(form, Qt::LeftButton, {}, {350, 150}); // inside it
     ASSERT_EQ(SelectedObject, rect);
+    const int index = form->Children->IndexOf(rect);
     d->DeleteObject();
     EXPECT_FALSE(form->Children->Contains(rect));
     EXPECT_FALSE(edgeDrawn());
-    d->ShowRemovedObjects();
-    ChooseEntry(d->HiddenObjectCombo, 0);
-    EXPECT_TRUE(form->Children->Contains(rect));
+    Pick(menu->EditCaption, menu->UndoItem);
+    ASSERT_EQ(form->Children->Count(), index + 1);
+    EXPECT_NE(dynamic_cast<TDynGraphik*>(form->Children->Panel(index)), nullptr);
     EXPECT_TRUE(edgeDrawn());
 }
 
@@ -864,8 +862,9 @@ TEST_F(Commands, PrinterSetupSaysWhatFollowsAndStartsANewProjectOnTheChosenPaper
 
 TEST_F(Commands, WindowTitleFollowsTheSavedFileAndASaveLeavesNothingToAsk)
 {
+    // A star marks changes not saved.
     Place<TDynRichEdit>(pkPanel, form, {300, 100}, {500, 250});
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Project  Untitled"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Project  Untitled*"));
     const QString a = work + QStringLiteral("a.KvR"), b = work + QStringLiteral("b.KvR");
     ScriptedDialogs()->QueueText(a);
     Key(Qt::Key_S, Qt::ControlModifier);
@@ -984,7 +983,7 @@ TEST_F(Commands, FileThatCannotBeReadLeavesTheOpenProjectAndSaysWhatItIs)
         EXPECT_EQ(CurrentForm, form);
         EXPECT_TRUE(form->Children->Contains(panel));
         EXPECT_TRUE(Modified);
-        EXPECT_EQ(window->windowTitle(), QStringLiteral("Project  Untitled"));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Project  Untitled*"));
     }
     EXPECT_EQ(form->Children->Count(), 4);
 }

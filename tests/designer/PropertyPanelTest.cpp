@@ -735,8 +735,9 @@ TEST_F(SumFieldOnForm, BarcodeIsSetUpThroughItsRowsAndReopensAsSaved)
         ScriptedDialogs()->Reset();
         Type(t.Row, QString::fromLatin1(t.Text));
         EXPECT_EQ(ScriptedDialogs()->ShownDialogs().size(), t.Said ? 1u : 0u);
-        if (t.Said)
+        if (t.Said) {
             EXPECT_TRUE(ScriptedDialogs()->LastText().contains(Texts(std::strcmp(t.Row, "CBarCodeModul") == 0 ? 25 : 26)));
+        }
         EXPECT_EQ(b.Modul(), t.Modul);
         EXPECT_EQ(b.Ratio(), t.Ratio);
     }
@@ -946,7 +947,8 @@ TEST_F(PropertyPanel, TextRowEditsTheTextWhoseFormattingSurvivesSavingAndReopeni
     ScriptedDialogs()->QueueText(file);
     QTest::mouseClick(d->ToolBar->SaveButton, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(file));
-    ScriptedDialogs()->QueueText(file); // saved: Open asks nothing before it reads
+    // Saved just now: nothing is asked before the file opens.
+    ScriptedDialogs()->QueueText(file);
     QTest::mouseClick(d->ToolBar->OpenButton, Qt::LeftButton);
     ASSERT_NE(CurrentForm, nullptr);
     TDynRichEdit* reopened = nullptr;
