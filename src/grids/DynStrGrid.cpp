@@ -968,6 +968,12 @@ void TDynStrGrid::LoadFromStream()
     if (columnLine < 0 || columnLine > MaxLineWidth || rowLine < 0 || rowLine > MaxLineWidth)
         throw EStreamError("grid line widths " + std::to_string(columnLine) + " and " + std::to_string(rowLine)
                            + " are out of range");
+    // The cells were read with their own fields, colours and alignments: a panel reading its
+    // record passes nothing on to them (RenumberCells gives the panels their cells again).
+    for (TObjectList* panels : {ColumnPanels.get(), RowPanels.get()})
+        for (TComponent* c : panels->All())
+            if (auto* p = dynamic_cast<TRoWColPanel*>(c))
+                p->Cells.clear();
     LoadInPlace(*ColumnPanels, this, "column panels");
     LoadInPlace(*RowPanels, this, "row panels");
 

@@ -213,8 +213,10 @@ void TPrintTabelle::RebuildCells()
     for (int r = 0; r < Rows; ++r)
         if (TRoWColPanel* row = RowPanel(r)) {
             row->RebuildTitle();
-            if (TPrintZeile* band = BandOfRow(row))
+            if (TPrintZeile* band = BandOfRow(row)) {
                 band->PrefixHints();
+                band->TellBandIndex();
+            }
         }
     if (Loading || !DataSource)
         return;
@@ -420,6 +422,9 @@ void TPrintTabelle::ApplyBandLayout()
     for (int i = 0; i < BandCount; ++i)
         if (TPrintZeile* band = Band(i); band && BandOfLevel(i, GroupLevel))
             band->ApplyDefaultLayout();
+    // A new function renamed the cells after it; they keep the grid's names, as a read record
+    // gives them.
+    RenumberCells();
     RefreshBandIndexes();
     UpdateLayout();
     if (auto* d = Designer())
@@ -649,7 +654,11 @@ void TPrintTabelle::LoadFromStream()
                            + " active bands");
     int row = 0;
     for (int i = 0; i < BandCount; ++i)
-        bands_[size_t(i)] = new TPrintZeile(this, i, active[size_t(i)] ? RowPanel(row++) : nullptr);
+        bands_[size_t(i)] = new TPrintZeile(this, i, active[size_t(i)] ? RowPanel(row++) : nullptr, false);
+    // A hidden cell shows nothing: binding it while it was read filled in the current record.
+    for (TComponent* cell : Children->All())
+        if (auto* sum = dynamic_cast<TDynDBSum*>(cell); sum && !sum->ShowContent)
+            sum->SetText(QString());
     // A band switched on later gets a band's height, not the grid's.
     CellHeight = BandRowHeight;
     RowRuler->LogicalRowHeight = CellHeight;

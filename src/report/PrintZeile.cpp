@@ -29,7 +29,7 @@ TColor TPrintZeile::ColourOf(int bandIndex)
     return bandIndex >= 0 && bandIndex < TPrintTabelle::BandCount ? BandColours[bandIndex] : clWhite;
 }
 
-TPrintZeile::TPrintZeile(TPrintTabelle* table, int bandIndex, TRoWColPanel* row)
+TPrintZeile::TPrintZeile(TPrintTabelle* table, int bandIndex, TRoWColPanel* row, bool colourRow)
     : TSimpelPanel(table, table), BandIndex(bandIndex), Table(table)
 {
     KindInfo = KindByCode(kcPrintZeile);
@@ -37,7 +37,8 @@ TPrintZeile::TPrintZeile(TPrintTabelle* table, int bandIndex, TRoWColPanel* row)
     BandName();
     if (row) {
         TakeRow(row);
-        SetRowColour();
+        if (colourRow)
+            SetRowColour();
         Active = true;
     }
     PrefixHints();

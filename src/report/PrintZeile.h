@@ -20,8 +20,8 @@ class TPrintZeile : public TSimpelPanel, public TPrintRowLink {
     Q_OBJECT
 public:
     // The band of the index (0..9) in the table: active on the given grid row, or inactive
-    // without one.
-    TPrintZeile(TPrintTabelle* table, int bandIndex, TRoWColPanel* row);
+    // without one. A new row takes the band's colour; a row read from a record keeps its own.
+    TPrintZeile(TPrintTabelle* table, int bandIndex, TRoWColPanel* row, bool colourRow = true);
     ~TPrintZeile() override;
 
     // The band's name (text table) and the colour its row takes, by band index.
