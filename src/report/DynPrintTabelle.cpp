@@ -425,6 +425,9 @@ void TPrintTabelle::ApplyBandLayout()
     // A new function renamed the cells after it; they keep the grid's names, as a read record
     // gives them.
     RenumberCells();
+    for (TPrintZeile* band : bands_)
+        if (band)
+            band->PrefixHints();
     RefreshBandIndexes();
     UpdateLayout();
     if (auto* d = Designer())

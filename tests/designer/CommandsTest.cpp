@@ -215,7 +215,7 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     for (const auto& [kind, item] : menu->KindItems) {
         const bool live = kind == pkPanel || kind == pkEditfield || kind == pkPicture || kind == pkLine
                           || kind == pkRectangle || kind == pkCircle || kind == pkDatafield || kind == pkPagecounter
-                          || kind == pkBarcode || kind == pkEnhancedGrid;
+                          || kind == pkBarcode || kind == pkEnhancedGrid || kind == pkDBReport;
         EXPECT_EQ(item->isEnabled(), live) << item->text().toStdString();
     }
     EXPECT_TRUE(menu->NewFormItem->isEnabled());

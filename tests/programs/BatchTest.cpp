@@ -93,7 +93,7 @@ TEST(Batch, DemoWritesSamplesThatInfoOutlines)
     QStringList names;
     for (const QJsonValue& v : sources)
         names << v.toObject()["name"].toString() + " " + v.toObject()["source"].toString();
-    EXPECT_EQ(names, (QStringList{"Customers table", "OpenOrders own query"}));
+    EXPECT_EQ(names, (QStringList{"Customers table", "OpenOrders own query", "OrderLinesByCustomer own query"}));
     TScreen::ClearOverride();
 }
 
