@@ -29,6 +29,8 @@
 #include "objects/RScrollBox.h"
 #include "platform/Dialogs.h"
 #include "report/DynDBSum.h"
+#include "report/DynPrintTabelle.h"
+#include "shell/Texts.h"
 #include "shell/Variable.h"
 #include <QSignalBlocker>
 
@@ -84,6 +86,8 @@ TDynPanel* MakeKindObject(int kind, TComponent* owner, TDynMultiPanel* container
         return new TDynDBImage(owner, container);
     case pkDBGrid:
         return new TDynDBStrGrid(owner, container);
+    case pkDBReport:
+        return new TPrintTabelle(owner, container);
     default:
         return nullptr;
     }
@@ -180,10 +184,19 @@ bool TObjectgenerator::CanCreateKind(int kind)
     case pkChart:
     case pkDBPicture:
     case pkDBGrid:
+    case pkDBReport:
         return true;
     default:
         return false;
     }
+}
+
+bool TObjectgenerator::FormTakesReport()
+{
+    if (!CurrentForm || !CurrentForm->ReportTable)
+        return true;
+    TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
+    return false;
 }
 
 void TObjectgenerator::CreatePendingObject(TDynMultiPanel* target, const TDrawRect& rect)
@@ -201,6 +214,8 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
     if (!Project || !CanCreateKind(kind) || AllLocked)
         return;
     if (kind != NewFormEntry && !container)
+        return;
+    if (kind == pkDBReport && !FormTakesReport())
         return;
     Creating = true;
     HideAllHandles();
@@ -244,6 +259,10 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
             if (!IsShapeKind(kind) && !IsHeaderOrFooter(object))
                 object->show();
             object->SnapshotFlags();
+            // A field placed in a cell of a report table shows the cell's data.
+            if (kind == pkDatafield || kind == pkBarcode)
+                if (TPrintTabelle* table = TPrintTabelle::Around(container))
+                    table->AdoptField(static_cast<TDynDBSum*>(object), container);
             FillObjectCombo();
             return object;
         });
@@ -392,6 +411,7 @@ void PasteInto(TObjectgenerator& d, const QString& fileName)
 TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* container, const QString& fileName)
 {
     TDynDBForm* const form = CurrentForm;
+    TDynPanel* const reportBefore = form ? form->ReportTable : nullptr;
     TDynPanel* const parentBefore = CurrentParent;
     TObjectList* const listBefore = CurrentList;
     d.HideAllHandles();
@@ -433,6 +453,13 @@ TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* 
         // A database label needs a form of its own with nothing but header and footer.
         const bool label = object->KindInfo.Code == kcDBEtikett;
         if (label && !(form && form->Children->Count() == 2 && container != form)) {
+            TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
+            kept = false;
+        } else if (reportBefore && form->ReportTable != reportBefore) {
+            // A form holds one report table (also one inside a pasted container): the one it has
+            // stays its report.
+            form->ReportTable = reportBefore;
+            form->ReportMode = true;
             TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
             kept = false;
         } else {
@@ -556,8 +583,10 @@ void TObjectgenerator::RemoveSelected(const QString& action)
             SelectedObject = nullptr;
             return;
         }
-        if (CurrentForm && CurrentForm->ReportTable == object)
+        if (CurrentForm && CurrentForm->ReportTable == object) {
             CurrentForm->ReportTable = nullptr;
+            CurrentForm->ReportMode = false;
+        }
         TDynPanel* container = object->ContainerObject();
         if (TObjectList* list = object->OwnerList)
             list->Unlink(object);

@@ -206,6 +206,9 @@ public:
     void CreateObject(int kind, TDynMultiPanel* container);
     // "SQL-Datasource": the SQL panel in a modal window, on the project's data sources.
     void ShowSqlPanel();
+    // Whether the current form may take a report table: a form holds one at most, and a second
+    // one is refused with text 211.
+    static bool FormTakesReport();
     // Load object: the first object of an object file joins the container of the selection,
     // as a pasted object does.
     void PasteFromFile(const QString& fileName);

@@ -321,6 +321,8 @@ void TPanelMenu::ChooseKind(int kind)
 {
     if (!TObjectgenerator::CanCreateKind(kind) || !captionsEnabled_ || AllLocked)
         return;
+    if (kind == pkDBReport && !TObjectgenerator::FormTakesReport())
+        return;
     PendingKind = kind;
     PendingFieldName.clear();
     Generator->HideAllHandles();

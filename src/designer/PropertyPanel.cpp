@@ -15,6 +15,7 @@
 #include "designer/PickerWindow.h"
 #include "designer/PositionImage.h"
 #include "designer/PropertyTable.h"
+#include "designer/ReportRows.h"
 #include "designer/SumFieldRows.h"
 #include "grids/DynStrGrid.h"
 #include "grids/RowColPanel.h"
@@ -55,7 +56,7 @@ const QString BackupName = QStringLiteral("tmpBackUp.~~KVR");
 // when such an object is bound.
 TPropertySet ReportTableSet()
 {
-    return MakePropertySet({3, 4, 5, 6, 23, 24, 30, 31, 33, 34, 52, 54, 55, 56, 57, 70, 71, 73, 85, 88, 90, 96, 97, 98, 110});
+    return PropertySets::Report();
 }
 TPropertySet SumFieldSet()
 {
@@ -737,7 +738,8 @@ QString TObjectgenerator::RowRawValue(const TObPanel& row, bool& number) const
     const bool hasSource = o->DataSource != nullptr;
     if (IsDataRow(row.Index) && !hasSource)
         return row.Index == CDataSource ? NoSourceText : QString();
-    if (QString text; SumFieldRows::Value(o, row.Index, text, number) || BarcodeRows::Value(o, row.Index, text, number))
+    if (QString text; SumFieldRows::Value(o, row.Index, text, number) || BarcodeRows::Value(o, row.Index, text, number)
+                      || ReportRows::Value(o, row.Index, text, number))
         return text;
     auto* graphic = dynamic_cast<TDynGraphik*>(o);
     auto* project = dynamic_cast<TDYNProject*>(o);
@@ -1148,6 +1150,8 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
             box.AddItem(s);
     };
     int shown = -1;
+    if (ReportRows::Fill(o, index, box))
+        return;
     if (FillGridDropDown(index, o, box)) {
         box.setCurrentIndex(shown);
         return;
@@ -1349,8 +1353,8 @@ void TObjectgenerator::ApplyDropDown(TObComboBox* box)
     default:
         // The sum field and barcode rows; Active rows, Grouping and Choose row / column belong
         // to kinds other units bring.
-        if (SumFieldRows::Choose(o, box->Row->Index, *box, i))
-            FillObjectCombo(); // a new function renames the field
+        if (SumFieldRows::Choose(o, box->Row->Index, *box, i) || ReportRows::Choose(o, box->Row->Index, *box, i))
+            FillObjectCombo(); // a new function renames the field, a band renames the rows
         else
             BarcodeRows::Choose(o, box->Row->Index, i);
         break;

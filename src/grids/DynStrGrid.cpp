@@ -810,37 +810,40 @@ void TDynStrGrid::SetRowCount(int n)
     UpdateLayout();
 }
 
+TRoWColPanel* TDynStrGrid::InsertLineAt(bool column, int s)
+{
+    if (s < 0 || s > (column ? Columns : Rows) || (column ? Columns : Rows) >= MaxCount)
+        return nullptr;
+    TRoWColPanel* added = NewPanel(column);
+    if (column) {
+        for (int a = 0; a < Rows; ++a)
+            InsertCell(s + a * (Columns + 1));
+        ColumnPanels->InsertAt(s, added);
+        ColumnRuler->InsertEntry(s, ColumnRuler->DefaultColWidth(), ColumnRuler->LogicalColWidth);
+        ++Columns;
+        NewColumnPanel = added;
+    } else {
+        for (int c = 0; c < Columns; ++c)
+            InsertCell(s * Columns);
+        RowPanels->InsertAt(s, added);
+        RowRuler->InsertEntry(s, RowRuler->DefaultRowHeight(), RowRuler->LogicalRowHeight);
+        ++Rows;
+        NewRowPanel = added;
+    }
+    ResizeFromRuler = true;
+    return added;
+}
+
 void TDynStrGrid::InsertRowOrCol()
 {
     auto* panel = dynamic_cast<TRoWColPanel*>(SelectedObject);
     if (!panel || panel->Grid() != this)
         return;
-    if (panel->IsColumn) {
-        const int s = ColumnPanels->IndexOf(panel);
-        if (s < 0 || Columns >= MaxCount)
-            return;
-        for (int a = 0; a < Rows; ++a)
-            InsertCell(s + a * (Columns + 1));
-        TRoWColPanel* added = NewPanel(true);
-        ColumnPanels->InsertAt(s, added);
-        ColumnRuler->InsertEntry(s, ColumnRuler->DefaultColWidth(), ColumnRuler->LogicalColWidth);
-        ++Columns;
-        NewColumnPanel = added;
-        ColumnRuler->SelectedCol = s + 1;
-    } else {
-        const int s = RowPanels->IndexOf(panel);
-        if (s < 0 || Rows >= MaxCount)
-            return;
-        for (int c = 0; c < Columns; ++c)
-            InsertCell(s * Columns);
-        TRoWColPanel* added = NewPanel(false);
-        RowPanels->InsertAt(s, added);
-        RowRuler->InsertEntry(s, RowRuler->DefaultRowHeight(), RowRuler->LogicalRowHeight);
-        ++Rows;
-        NewRowPanel = added;
-        RowRuler->SelectedRow = s + 1;
-    }
-    ResizeFromRuler = true;
+    const bool column = panel->IsColumn;
+    const int s = (column ? ColumnPanels : RowPanels)->IndexOf(panel);
+    if (!InsertLineAt(column, s))
+        return;
+    (column ? ColumnRuler->SelectedCol : RowRuler->SelectedRow) = s + 1;
     // A report table finishes the insertion with its own rows.
     if (KindInfo.Code != kcReport) {
         RebuildCells();
@@ -965,6 +968,12 @@ void TDynStrGrid::LoadFromStream()
     if (columnLine < 0 || columnLine > MaxLineWidth || rowLine < 0 || rowLine > MaxLineWidth)
         throw EStreamError("grid line widths " + std::to_string(columnLine) + " and " + std::to_string(rowLine)
                            + " are out of range");
+    // The cells were read with their own fields, colours and alignments: a panel reading its
+    // record passes nothing on to them (RenumberCells gives the panels their cells again).
+    for (TObjectList* panels : {ColumnPanels.get(), RowPanels.get()})
+        for (TComponent* c : panels->All())
+            if (auto* p = dynamic_cast<TRoWColPanel*>(c))
+                p->Cells.clear();
     LoadInPlace(*ColumnPanels, this, "column panels");
     LoadInPlace(*RowPanels, this, "row panels");
 

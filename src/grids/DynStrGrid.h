@@ -124,6 +124,9 @@ protected:
     TDynStrGrid(TComponent* owner, QWidget* parent, Int32 kindCode, Int32 rows, Int32 columns, TDeferParts);
     void BuildGrid();
 
+    // Inserts a column (row) with its panel and cells before index s (at the end for the count);
+    // the new panel, or nil when the index or the count does not allow it. Nothing is laid out.
+    TRoWColPanel* InsertLineAt(bool column, int s);
     // Appends a column (row) at the end, with its panel and cells; removes a column (row) with its
     // cells.
     void AppendColumn();

@@ -198,7 +198,7 @@ void TRoWColPanel::Setpheight(Int32 value)
 void TRoWColPanel::ToggleVisible()
 {
     if (PrintRow) {
-        PrintRow->ToggleVisible();
+        PrintRow->ToggleBand();
         return;
     }
     SetLineSize(IsShown() ? 0 : 20);
@@ -235,8 +235,6 @@ void TRoWColPanel::SetColor(TColor color)
     if (color == NoColorChange)
         return;
     TDynPanel::SetColor(color);
-    if (PrintRow)
-        PrintRow->SetColor(color);
     for (TDynRichEdit* cell : Cells)
         cell->SetColor(color);
 }
@@ -315,8 +313,11 @@ void TRoWColPanel::RebuildTitle()
     TDynStrGrid* grid = Grid();
     if (!grid)
         return;
-    Name = grid->Name + (IsColumn ? QStringLiteral(" Col ") : QStringLiteral(" Row "))
-           + QString::number(IsColumn ? ColIndex : RowIndex);
+    if (!IsColumn && PrintRow)
+        Name = grid->Name + QStringLiteral("  ") + PrintRow->BandTitle();
+    else
+        Name = grid->Name + (IsColumn ? QStringLiteral(" Col ") : QStringLiteral(" Row "))
+               + QString::number(IsColumn ? ColIndex : RowIndex);
     if (IsColumn && DataField)
         Name += QLatin1Char(' ') + FieldName;
     SetHint(Name);

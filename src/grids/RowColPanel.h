@@ -12,6 +12,16 @@
 class TDynRichEdit;
 class TDynStrGrid;
 
+// The band of a report table that a row panel stands for: what the panel asks of it.
+class TPrintRowLink {
+public:
+    virtual ~TPrintRowLink() = default;
+    // The band's name, which titles the row.
+    virtual QString BandTitle() const = 0;
+    // The row's visibility switches the band on or off.
+    virtual void ToggleBand() = 0;
+};
+
 // Runs f on an object and on every object inside it, at every depth.
 void ForObjectAndInside(TDynPanel* object, const std::function<void(TDynPanel*)>& f);
 
@@ -27,8 +37,8 @@ public:
     Int32 ColIndex = 0, RowIndex = 0;
     // The report starts a new group when this column's field changes.
     bool GroupBreak = false;
-    // In a report table, the print row this row panel stands for; nil otherwise.
-    TDynPanel* PrintRow = nullptr;
+    // In a report table, the band this row panel stands for; nil otherwise.
+    TPrintRowLink* PrintRow = nullptr;
     // The date parts of the current and of the last group-break value.
     TDateParts BreakDateNow, BreakDateLast;
     // The cells of this column or row, in order. They belong to the grid; this list only refers
@@ -51,7 +61,8 @@ public:
 
     // The grid deletes this column or row.
     virtual void DeleteLine();
-    // The title: the grid's, " Col " or " Row ", the index, and a column's field name.
+    // The title: the grid's, " Col " or " Row ", the index, and a column's field name; a band's
+    // row: the grid's, two blanks and the band's name.
     void RebuildTitle();
     // The panel covers its column (row): pixel bounds in the grid and the same place in logical
     // units; its content width (height) is the column's logical width (the row's height).

@@ -143,6 +143,7 @@ void ForgetReportTable(TDynPanel* object)
     for (TDynPanel* p = form->ReportTable; p; p = p->ContainerObject())
         if (p == object) {
             form->ReportTable = nullptr;
+            form->ReportMode = false;
             return;
         }
 }

@@ -31,6 +31,9 @@ inline TPropertySet MultiPanel() { return MakePropertySet({3, 4, 5, 6, 23, 24, 2
 inline TPropertySet EditLabel() { return MakePropertySet({3, 4, 5, 6, 23, 24, 25, 26, 27, 28, 30, 31, 33, 34, 36, 70, 71, 72, 73, 74}); }
 inline TPropertySet Barcode() { return MakePropertySet({3, 4, 6, 24, 31, 33, 64, 65, 66, 67, 68, 69, 79, 83, 84, 85, 88, 90, 105}); }
 inline TPropertySet Grid() { return MakePropertySet({3, 4, 5, 6, 23, 24, 30, 31, 33, 34, 37, 52, 53, 54, 55, 56, 57, 70, 71, 73, 74}); }
+// The report table while it has a data source; without one it offers neither grouping, bands nor
+// columns' fields (bits 96, 97, 98, 110).
+inline TPropertySet Report() { return MakePropertySet({3, 4, 5, 6, 23, 24, 30, 31, 33, 34, 52, 54, 55, 56, 57, 70, 71, 73, 85, 88, 90, 96, 97, 98, 110}); }
 inline TPropertySet RowColPanel() { return MakePropertySet({23, 27, 28, 30, 31, 62, 63, 70, 71, 72, 73, 74}); }
 inline TPropertySet ColPanel() { return MakePropertySet({5, 12, 13, 28, 30, 31, 74}); }
 inline TPropertySet STColPanel() { return MakePropertySet({5, 12, 13, 28, 30, 31, 74}); }

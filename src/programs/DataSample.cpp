@@ -12,6 +12,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
+#include "report/DynDBSum.h"
+#include "report/DynPrintTabelle.h"
+#include "report/PrintZeile.h"
 #include "shell/Variable.h"
 #include <QDir>
 #include <QWidget>
@@ -86,6 +89,59 @@ bool AddEntryForm(TDYNProject& project, TCloneDataSource* products)
     bound = AddBound<TDynDBStrGrid>(form, TRect(40, 310, 700, 520), products) && bound;
     return bound;
 }
+
+// The order lines of every order with its customer, for the grouped report.
+TCloneDataSource* OrderLinesQuery(TDYNProject& project, QString& error)
+{
+    TCloneDataSource* lines = TCloneDataSource::CreateOwnQuery(&project);
+    project.DataSources.Add(lines);
+    lines->Name = QStringLiteral("OrderLinesByCustomer");
+    const QStringList sql{QStringLiteral("SELECT Customers.Company, Orders.OrderDate, Orders.OrderNo, "
+                                         "OrderLines.Quantity, OrderLines.Price"),
+                          QStringLiteral("FROM Orders JOIN Customers ON Customers.CustNo = Orders.CustNo"),
+                          QStringLiteral("JOIN OrderLines ON OrderLines.OrderNo = Orders.OrderNo")};
+    lines->Query->SetDatabaseName(QStringLiteral("DEMO"));
+    lines->DatabaseName = QStringLiteral("DEMO");
+    lines->Query->SetSQL(sql);
+    lines->QuerySql.Assign(sql);
+    if (!lines->SetSql(sql) || !lines->ReopenQuery()) {
+        error = QStringLiteral("the report's query cannot be opened: %1").arg(lines->Query->LastError());
+        return nullptr;
+    }
+    return lines;
+}
+
+// A form with a report of the order lines grouped by customer and by month: quantities and prices
+// summed per month, per customer and over the pages, and the lines of each group counted.
+bool AddGroupedReport(TDYNProject& project, TCloneDataSource* lines)
+{
+    TDynDBForm* form = project.NewForm();
+    form->Name = QStringLiteral("Orders by customer and month");
+    TDynDBForm* previous = CurrentForm;
+    CurrentForm = form;
+    DrawRect = TDrawRect{0, 0, 0, 0, 40, 80, 700, 330};
+    auto* report = new TPrintTabelle(form, form);
+    form->Children->Add(report);
+    report->show();
+    report->UpdateLayout();
+    report->BindDataSource(lines);
+    CurrentForm = previous;
+    // Customer first, then the order date by month.
+    report->ChooseGrouping(2);
+    report->SetModeA(3);
+    if (report->GroupLevel != 2 || report->Columns != 5)
+        return false;
+    for (int band : {biGroupFooter2, biGroupFooter}) {
+        auto* counter = dynamic_cast<TDynDBSum*>(report->Band(band)->Row->Cells.at(2));
+        if (!counter)
+            return false;
+        counter->SetFunction(sfGroupRecordCounter);
+        counter->ShowContent = true;
+    }
+    report->RefreshBandIndexes();
+    AddLabel(form, TRect(40, 30, 700, 70), QStringLiteral("Order lines by customer and month"));
+    return true;
+}
 } // namespace
 
 bool WriteDataSample(const QString& dir, QString& file, QString& error)
@@ -150,6 +206,13 @@ bool WriteDataSample(const QString& dir, QString& file, QString& error)
         bound = products && AddEntryForm(project, products) && bound;
         if (!bound) {
             error = QStringLiteral("the demo database lacks a field of the sample");
+            return false;
+        }
+        TCloneDataSource* lines = OrderLinesQuery(project, error);
+        if (!lines)
+            return false;
+        if (!AddGroupedReport(project, lines)) {
+            error = QStringLiteral("the grouped report cannot be laid out on the demo data");
             return false;
         }
         file = QDir(dir).filePath(QStringLiteral("Sample3.KvR"));

@@ -424,6 +424,13 @@ constexpr TTextDefault TextDefaults[] = {
     {581, "Move"},
     {582, "Resize"},
     {583, "What the undo history kept no longer fits the project; the history starts anew."},
+    // The report table and its column-fields dialog
+    {590, "The records could not be put in the order of the group columns %1. They keep the order they had."},
+    {591, "A report keeps at least one active row."},
+    {592, "Add column"},
+    {593, "Remove column"},
+    {594, "Cl&ear"},
+    {595, "Cl&ose"},
     // The SQL, sort and filter panels
     {600, "Cl&ear"},
     {601, "Cl&ose"},

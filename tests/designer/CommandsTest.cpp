@@ -208,15 +208,12 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     EXPECT_EQ(menu->SaveAsItem->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     EXPECT_EQ(menu->DeleteItem->shortcut(), QKeySequence(Qt::Key_Delete));
 
-    // Every kind the program has can be placed; the others wait for their kinds. "Datafield
-    // input" lists the fields of the form's data source, here none.
+    // Every kind can be placed. "Datafield input" lists the fields of the form's data source, here
+    // none.
     QTest::mouseClick(menu->AddCaption, Qt::LeftButton);
     EXPECT_EQ(MenuTexts(menu->DatafieldInputMenu), QStringList{"- No Datafield -"});
-    for (const auto& [kind, item] : menu->KindItems) {
-        // Only the report table still waits for its kind.
-        const bool live = kind != pkDBReport;
-        EXPECT_EQ(item->isEnabled(), live) << item->text().toStdString();
-    }
+    for (const auto& [kind, item] : menu->KindItems)
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     EXPECT_TRUE(menu->NewFormItem->isEnabled());
     EXPECT_FALSE(menu->LabelItem->isEnabled());
     EXPECT_TRUE(menu->SqlItem->isEnabled());

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "report/DynPrintTabelle.h"
 #include "tests/common/DesignerFixture.h"
 #include "tests/common/DesignerDriver.h"
 #include "tests/common/SqlSetup.h"
@@ -321,6 +322,27 @@ const Action Actions[] = {
          t.Type("CColumns", QStringLiteral("6"));
          EXPECT_EQ(static_cast<TDynSTStrGrid*>(t.other)->Columns, 6);
          return QStringLiteral("Columns ") + t.other->Name;
+    {"PlaceAReport", nullptr,
+     [](Undo& t) {
+         auto* report = t.Place<TPrintTabelle>(pkDBReport, {100, 300}, {500, 500});
+         EXPECT_EQ(t.form->ReportTable, report);
+         return QStringLiteral("Insert ") + (report ? report->Name : QString());
+     }},
+    {"GroupAReport",
+     [](Undo& t) {
+         t.other = t.Place<TPrintTabelle>(pkDBReport, {100, 300}, {500, 500});
+         t.AddDataSource();
+         t.ClickOn(t.other->Children->Panel(0), {2, 2});
+         t.Click("CDataSource");
+         t.Choose(1);
+         ASSERT_NE(t.other->DataSource, nullptr);
+     },
+     [](Undo& t) {
+         t.ClickOn(t.other->Children->Panel(0), {2, 2});
+         t.Click("CGroup");
+         t.Choose(1);
+         EXPECT_EQ(static_cast<TPrintTabelle*>(t.other)->GroupLevel, 1);
+         return QStringLiteral("Grouping ") + t.other->Name;
      }},
     {"ProjectDate", nullptr,
      [](Undo& t) {

@@ -95,7 +95,8 @@ TEST(Batch, DemoWritesSamplesThatInfoOutlines)
     QStringList names;
     for (const QJsonValue& v : sources)
         names << v.toObject()["name"].toString() + " " + v.toObject()["source"].toString();
-    EXPECT_EQ(names, (QStringList{"Customers table", "OpenOrders own query", "Products table"}));
+    EXPECT_EQ(names, (QStringList{"Customers table", "OpenOrders own query", "Products table",
+                                  "OrderLinesByCustomer own query"}));
     TScreen::ClearOverride();
 }
 

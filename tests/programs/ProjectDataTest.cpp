@@ -8,8 +8,11 @@
 #include "platform/MemoryStream.h"
 #include "programs/DataSample.h"
 #include "grids/DynDBStrGrid.h"
+#include "grids/RowColPanel.h"
+#include "report/DynPrintTabelle.h"
 #include "tests/common/DataFixture.h"
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -285,7 +288,7 @@ TEST_F(DataTest, SampleProjectWithDataReadsBack)
     for (int i = 0; i < orders->SavedFilters.Count(); ++i)
         EXPECT_TRUE(orders->SetFilterText(orders->SavedFilters.Strings(i))) << i;
     TCloneDataSource* customers = SourceNamed(p, QStringLiteral("Customers"));
-    ASSERT_EQ(p.FormCount(), 2);
+    ASSERT_EQ(p.FormCount(), 3);
     EXPECT_EQ(p.Form(0)->DataSource, customers);
     int bound = 0;
     for (TDynLabel* l : LabelsOf(p.Form(0)))
@@ -310,6 +313,21 @@ TEST_F(DataTest, SampleProjectWithDataReadsBack)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->DataSource, products);
     EXPECT_EQ(grid->ColumnPanelCount(), products->DataSet->FieldCount());
+    // The grouped report: by customer, then by the month of the order, ready to be put in order.
+    auto* report = dynamic_cast<TPrintTabelle*>(p.Form(2)->ReportTable);
+    ASSERT_NE(report, nullptr);
+    ASSERT_NE(report->DataSource, nullptr);
+    EXPECT_EQ(report->GroupLevel, 2);
+    EXPECT_EQ(report->ColumnPanel(1)->DateLevel(), 3);
+    ASSERT_TRUE(report->SortForGroups());
+    TDataSet* ds = report->DataSource->DataSet;
+    QStringList companies;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        companies << ds->FindField(QStringLiteral("Company"))->AsString();
+    EXPECT_GT(companies.size(), 10);
+    EXPECT_TRUE(std::is_sorted(companies.begin(), companies.end()));
+    report->EndRun();
+    EXPECT_TRUE(SortListOf(*report->DataSource).isEmpty());
 }
 
 } // namespace
