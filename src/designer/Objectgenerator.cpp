@@ -153,75 +153,17 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     FillTextDefaults();
     LanguageNames[0] = QStringLiteral("English");
     Name = Texts(248);
-    // Appearance and what the designer itself lets the user do.
-    show();
-    TPanel::SetColor(DesignerColor);
-    BackColor = DesignerColor;
-    BorderStyle = TBorderStyle::bsNone;
-    BevelInner = TBevelCut::bvLowered;
-    BevelOuter = TBevelCut::bvRaised;
-    BevelWidth = 2;
-    PropertySet = PropertySets::Designer();
-    Interaction = ibMoveX | ibMoveY | ibSizeHeight;
-    // Font and the metrics of the property rows taken from it.
-    TFont f;
-    f.Charset = 1;
-    f.Name = QStringLiteral("Arial");
-    f.Color = clBlack;
-    f.SetSize(8);
-    SetFont(f);
-    TotalWidth = 188;
-    ValueWidth = 94;
-    LineHeight = 6 - Font().Height();
-    SetBounds(5, 10, TotalWidth + 4, 380);
-    NormalHeight = 380;
+    SetUpLook();
     // The database engine is there when Qt SQL offers the SQLite driver.
     databaseEnginePresent = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
     // The eight selection handles, on the host.
     for (int i = 0; i < 8; ++i)
         Handles[size_t(i)] = new TMovePanel(this, host, i);
-    // The top strip: menu bar and the object lists.
+    // The top strip, the property sheets and the bottom strip, one above the other.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
-    OuterTopPanel = new TtopPanel(this, this);
-    OuterTopPanel->SetColor(DesignerColor);
-    OuterTopPanel->BevelOuter = TBevelCut::bvNone;
-    OuterTopPanel->setFixedHeight(2 * LineHeight + 12);
-    auto* topLayout = new QVBoxLayout(OuterTopPanel);
-    topLayout->setContentsMargins(1, 1, 1, 1);
-    topLayout->setSpacing(0);
-    MenuBar = new TtopPanel(this, OuterTopPanel);
-    MenuBar->SetColor(DesignerColor);
-    MenuBar->BevelOuter = TBevelCut::bvLowered;
-    MenuBar->setFixedHeight(LineHeight + 6);
-    topLayout->addWidget(MenuBar);
-    ObjectCombo = new QComboBox(OuterTopPanel);
-    ObjectCombo->setFixedHeight(LineHeight + 4);
-    topLayout->addWidget(ObjectCombo);
-    connect(ObjectCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { ChooseObject(i); });
-    layout->addWidget(OuterTopPanel);
-    for (TtopPanel* strip : {OuterTopPanel, MenuBar}) {
-        strip->OnPress = [this](QMouseEvent* e) {
-            const QPoint p = mapFromGlobal(e->globalPosition().toPoint());
-            TDynPanel::MouseDownLeft(p.x(), p.y(), e->globalPosition().toPoint());
-            if (Moving)
-                HideAllHandles();
-        };
-        strip->OnMove = [this](QMouseEvent* e) {
-            const QPoint p = mapFromGlobal(e->globalPosition().toPoint());
-            if (Moving)
-                MoveTo(p.x(), p.y());
-        };
-        strip->OnRelease = [this](QMouseEvent*) {
-            if (Moving) {
-                Moving = false;
-                StoreLogicalBounds();
-                if (SelectedObject && SelectedObject != this)
-                    PlaceHandles();
-            }
-        };
-    }
+    BuildTopStrip(*layout);
     // The undo history, which the menu's Undo and Redo show, and the window title's mark
     // of changes not saved.
     History = std::make_unique<TUndoHistory>(this);
@@ -235,23 +177,8 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     for (int i = 0; i < 6; ++i)
         RecentFiles.Add(QString());
     Menu = CreatePanelMenu(this);
-    // The three property sheets.
-    PropertyPages = new QTabWidget(this);
-    for (const QString& caption : {QStringLiteral("1"), QStringLiteral("2"), Texts(250)}) {
-        auto* sheet = new QWidget(PropertyPages);
-        auto* sheetLayout = new QVBoxLayout(sheet);
-        sheetLayout->setContentsMargins(0, 0, 0, 0);
-        PropertyPages->addTab(sheet, caption);
-    }
-    PropertyPages->setCurrentIndex(0);
-    layout->addWidget(PropertyPages, 1);
-    // The bottom strip with the toolbar.
-    BottomPanel = new TPanel(this, this);
-    BottomPanel->setFixedHeight(30);
-    BottomPanel->BevelOuter = TBevelCut::bvNone;
-    BottomPanel->SetColor(DesignerColor);
-    layout->addWidget(BottomPanel);
-    ToolBar = CreateGeneratorToolBar(this, BottomPanel);
+    BuildPropertySheets(*layout);
+    BuildBottomStrip(*layout);
     DialogFont.Charset = 1;
     DialogFont.Color = clWindowText;
     DialogFont.SetHeight(-11);
@@ -296,6 +223,103 @@ TObjectgenerator::TObjectgenerator(TOstrevoReportGenerator* host) : TDynPanel(ho
     HostPanel->OnResize = [this] { HostResized(); };
     HostPanel->CanClose = [this] { return AskSaveChanges(); };
     raise();
+}
+
+// The designer's colours, bevels, the rows it offers for itself, and the font whose height sets
+// the metrics of the property rows.
+void TObjectgenerator::SetUpLook()
+{
+    // Appearance and what the designer itself lets the user do.
+    show();
+    TPanel::SetColor(DesignerColor);
+    BackColor = DesignerColor;
+    BorderStyle = TBorderStyle::bsNone;
+    BevelInner = TBevelCut::bvLowered;
+    BevelOuter = TBevelCut::bvRaised;
+    BevelWidth = 2;
+    PropertySet = PropertySets::Designer();
+    Interaction = ibMoveX | ibMoveY | ibSizeHeight;
+    // Font and the metrics of the property rows taken from it.
+    TFont f;
+    f.Charset = 1;
+    f.Name = QStringLiteral("Arial");
+    f.Color = clBlack;
+    f.SetSize(8);
+    SetFont(f);
+    TotalWidth = 188;
+    ValueWidth = 94;
+    LineHeight = 6 - Font().Height();
+    SetBounds(5, 10, TotalWidth + 4, 380);
+    NormalHeight = 380;
+}
+
+// The top strip: the menu bar and the object list; pressing either and dragging moves the
+// designer over the host.
+void TObjectgenerator::BuildTopStrip(QVBoxLayout& layout)
+{
+    OuterTopPanel = new TtopPanel(this, this);
+    OuterTopPanel->SetColor(DesignerColor);
+    OuterTopPanel->BevelOuter = TBevelCut::bvNone;
+    OuterTopPanel->setFixedHeight(2 * LineHeight + 12);
+    auto* topLayout = new QVBoxLayout(OuterTopPanel);
+    topLayout->setContentsMargins(1, 1, 1, 1);
+    topLayout->setSpacing(0);
+    MenuBar = new TtopPanel(this, OuterTopPanel);
+    MenuBar->SetColor(DesignerColor);
+    MenuBar->BevelOuter = TBevelCut::bvLowered;
+    MenuBar->setFixedHeight(LineHeight + 6);
+    topLayout->addWidget(MenuBar);
+    ObjectCombo = new QComboBox(OuterTopPanel);
+    ObjectCombo->setFixedHeight(LineHeight + 4);
+    topLayout->addWidget(ObjectCombo);
+    connect(ObjectCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { ChooseObject(i); });
+    layout.addWidget(OuterTopPanel);
+    for (TtopPanel* strip : {OuterTopPanel, MenuBar}) {
+        strip->OnPress = [this](QMouseEvent* e) {
+            const QPoint p = mapFromGlobal(e->globalPosition().toPoint());
+            TDynPanel::MouseDownLeft(p.x(), p.y(), e->globalPosition().toPoint());
+            if (Moving)
+                HideAllHandles();
+        };
+        strip->OnMove = [this](QMouseEvent* e) {
+            const QPoint p = mapFromGlobal(e->globalPosition().toPoint());
+            if (Moving)
+                MoveTo(p.x(), p.y());
+        };
+        strip->OnRelease = [this](QMouseEvent*) {
+            if (Moving) {
+                Moving = false;
+                StoreLogicalBounds();
+                if (SelectedObject && SelectedObject != this)
+                    PlaceHandles();
+            }
+        };
+    }
+}
+
+// The three property sheets, in which the rows are shown.
+void TObjectgenerator::BuildPropertySheets(QVBoxLayout& layout)
+{
+    PropertyPages = new QTabWidget(this);
+    for (const QString& caption : {QStringLiteral("1"), QStringLiteral("2"), Texts(250)}) {
+        auto* sheet = new QWidget(PropertyPages);
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        PropertyPages->addTab(sheet, caption);
+    }
+    PropertyPages->setCurrentIndex(0);
+    layout.addWidget(PropertyPages, 1);
+}
+
+// The bottom strip with the toolbar.
+void TObjectgenerator::BuildBottomStrip(QVBoxLayout& layout)
+{
+    BottomPanel = new TPanel(this, this);
+    BottomPanel->setFixedHeight(30);
+    BottomPanel->BevelOuter = TBevelCut::bvNone;
+    BottomPanel->SetColor(DesignerColor);
+    layout.addWidget(BottomPanel);
+    ToolBar = CreateGeneratorToolBar(this, BottomPanel);
 }
 
 TObjectgenerator::~TObjectgenerator()

@@ -34,6 +34,7 @@
 #include <array>
 #include <memory>
 
+class QVBoxLayout;
 class QPainter;
 class TOstrevoReportGenerator;
 class TMovePanel;
@@ -285,6 +286,12 @@ public:
     void ChangeEnds() override;
 
 private:
+    // The parts of the construction, in the order it runs them.
+    void SetUpLook();
+    void BuildTopStrip(QVBoxLayout& layout);
+    void BuildPropertySheets(QVBoxLayout& layout);
+    void BuildBottomStrip(QVBoxLayout& layout);
+
     QPoint dragStart_;
     bool dragging_ = false, sizing_ = false;
 };

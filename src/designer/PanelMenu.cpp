@@ -43,14 +43,30 @@ QAction* TPanelMenu::AddItem(QMenu* menu, const QString& caption, std::function<
 TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TComponent(designer), Generator(designer)
 {
     TObjectgenerator* d = designer;
-    QWidget* strip = d->MenuBar ? static_cast<QWidget*>(d->MenuBar) : static_cast<QWidget*>(d);
-
     FilePopup = new QMenu(d);
     EditPopup = new QMenu(d);
     AddPopup = new QMenu(d);
     InfoPopup = new QMenu(d);
+    BuildFileMenu();
+    BuildEditMenu();
+    BuildAddMenu();
+    BuildInfoMenu();
+    SetShortcuts();
+    BuildCaptions(d->MenuBar ? static_cast<QWidget*>(d->MenuBar) : static_cast<QWidget*>(d));
 
-    // "File"
+    // The placement of a pending kind ends in the designer.
+    TDynMultiPanel::CreatePendingObject() = [d](TDynMultiPanel* container, const TDrawRect& rect) {
+        d->CreatePendingObject(container, rect);
+    };
+
+    EnableCaptions(false);
+    UpdateRecentItems();
+}
+
+// "File": projects, saving, preview and printer, the recent files, locking and Exit.
+void TPanelMenu::BuildFileMenu()
+{
+    TObjectgenerator* d = Generator;
     NewProjectItem = AddItem(FilePopup, Texts(308), [d] { d->NewProject(); });
     OpenItem = AddItem(FilePopup, Texts(106), [d] { d->OpenProject(); });
     LoadObjectItem = AddItem(FilePopup, Texts(310), [d] { d->LoadObjectFile(); });
@@ -69,8 +85,12 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     LockItem = AddItem(FilePopup, Texts(276), [d] { d->LockAll(!AllLocked); });
     FilePopup->addSeparator();
     ExitItem = AddItem(FilePopup, Texts(314), [this] { Exit(); });
+}
 
-    // "Edit"
+// "Edit": undo and redo, the clipboard, the project's options and the designer's own.
+void TPanelMenu::BuildEditMenu()
+{
+    TObjectgenerator* d = Generator;
     UndoItem = AddItem(EditPopup, Texts(190), [d] { d->UndoStep(); });
     RedoItem = AddItem(EditPopup, Texts(580), [d] { d->RedoStep(); });
     NewPaintItem = AddItem(EditPopup, Texts(279), [d] { d->NewPaint(); });
@@ -93,8 +113,12 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     });
     EditPopup->addSeparator();
     OptionsItem = AddItem(EditPopup, Texts(283), [d] { d->Activate(); });
+}
 
-    // "Add object"
+// "Add object": one entry per kind, the grids and pictures in their own submenus.
+void TPanelMenu::BuildAddMenu()
+{
+    TObjectgenerator* d = Generator;
     NewFormItem = AddItem(AddPopup, Texts(284), [d] { d->CreateObject(TObjectgenerator::NewFormEntry, nullptr); });
     auto kindItem = [this](QMenu* menu, const QString& caption, int kind) {
         QAction* a = AddItem(menu, caption, [this, kind] { ChooseKind(kind); });
@@ -128,8 +152,11 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     kindItem(AddPopup, Texts(301), pkDBGrid);
     kindItem(AddPopup, Texts(302), pkDBReport);
     AddPopup->addSeparator();
+}
 
-    // "Info"
+// "Info": help, contact and the version.
+void TPanelMenu::BuildInfoMenu()
+{
     HelpItem = AddItem(InfoPopup, Texts(380), [this] { ShowHelp(false); });
     HelpIndexItem = AddItem(InfoPopup, Texts(384), [this] { ShowHelp(true); });
     ContactItem = AddItem(InfoPopup, Texts(382) + QStringLiteral(": ") + SupportMail, [] {
@@ -141,8 +168,12 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
                           Texts(316) + QStringLiteral("  ") + DesignerVersion.Name + QLatin1Char(' ')
                               + FloatToStr(DesignerVersion.Number) + QStringLiteral(" /  ") + date,
                           nullptr);
+}
 
-    // Keyboard shortcuts: they work wherever the designer's window has the focus.
+// Keyboard shortcuts: they work wherever the designer's window has the focus.
+void TPanelMenu::SetShortcuts()
+{
+    TObjectgenerator* d = Generator;
     const std::pair<QAction*, QKeySequence> keys[] = {
         {NewProjectItem, QKeySequence(Qt::CTRL | Qt::Key_N)},
         {OpenItem, QKeySequence(Qt::CTRL | Qt::Key_O)},
@@ -164,8 +195,12 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
     // Undo and Redo name the step they take back or do again, and are usable only when there is one.
     if (d->History)
         connect(d->History.get(), &TUndoHistory::Changed, this, [this] { UpdateEnabled(); });
+}
 
-    // The captions: the first three at the left, "Info" at the right.
+// The captions in the menu strip: the first three at the left, "Info" at the right; each
+// opens its popup, which refreshes its entries first.
+void TPanelMenu::BuildCaptions(QWidget* strip)
+{
     FileCaption = new TMenuCaption(Texts(116) + QLatin1Char(' '), strip, FilePopup, QPoint(0, 20));
     EditCaption = new TMenuCaption(Texts(189) + QLatin1Char(' '), strip, EditPopup, QPoint(-110, 20));
     AddCaption = new TMenuCaption(Texts(36) + QLatin1Char(' '), strip, AddPopup, QPoint(-40, 20));
@@ -189,14 +224,6 @@ TPanelMenu::TPanelMenu(TObjectgenerator* designer) : QObject(designer), TCompone
         FillDatafieldInput();
         UpdateEnabled();
     });
-
-    // The placement of a pending kind ends in the designer.
-    TDynMultiPanel::CreatePendingObject() = [d](TDynMultiPanel* container, const TDrawRect& rect) {
-        d->CreatePendingObject(container, rect);
-    };
-
-    EnableCaptions(false);
-    UpdateRecentItems();
 }
 
 TPanelMenu::~TPanelMenu()

@@ -121,6 +121,13 @@ public:
     static QString HelpFilePath();
 
 private:
+    // The parts of the construction.
+    void BuildFileMenu();
+    void BuildEditMenu();
+    void BuildAddMenu();
+    void BuildInfoMenu();
+    void SetShortcuts();
+    void BuildCaptions(QWidget* strip);
     QAction* AddItem(QMenu* menu, const QString& caption, std::function<void()> action);
     void UpdateEnabled();
     bool captionsEnabled_ = false;

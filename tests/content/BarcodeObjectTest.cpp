@@ -321,8 +321,9 @@ TEST_F(BarcodeObject, RecordKeepsTheSettingsAndShorterRecordsKeepStartValues)
         EXPECT_EQ(b.CheckSumMethod(), fields >= 9 ? csmNone : csmModulo10);
         EXPECT_EQ(r->Name, "BarCode" + r->NumberText);
         EXPECT_EQ(r->BorderColor, clWhite) << "the white border is saved as such";
-        if (fields == 11)
+        if (fields == 11) {
             EXPECT_EQ(Record(r).mid(start).toHex(' ').toStdString(), record.mid(start).toHex(' ').toStdString());
+        }
         delete r;
         if (fields < 11)
             kept += sizes[fields];
@@ -402,8 +403,9 @@ TEST_F(BarcodeObject, PreviewPageShowsReadableBarcodesAtAnyZoom)
         const QString file = dir.filePath(QStringLiteral("code%1.png").arg(i));
         ASSERT_TRUE(page.copy(area.adjusted(-30, -30, 30, 30)).save(file));
         EXPECT_EQ(Zbar(file), Codes[i].Zbar);
-        if (!*Codes[i].Zbar)
+        if (!*Codes[i].Zbar) {
             EXPECT_GT(Count(page, area, Qt::red), 0) << "the error mark";
+        }
     }
 }
 
