@@ -1,7 +1,7 @@
 #pragma once
 // What the property panel's rows share: the row sets and texts of the data binding rows, lengths,
 // fonts and dates as the rows show them and read them, the range a typed number is brought into,
-// the row windows, and the pictures and fields the rows assign.
+// and the pictures and fields the rows assign.
 #include "objects/PropertySet.h"
 #include "platform/Color.h"
 #include "platform/Types.h"
@@ -11,7 +11,6 @@
 #include <array>
 #include <vector>
 
-class QDialog;
 class QFont;
 class TBKImage;
 class TDYNProject;
@@ -72,9 +71,6 @@ TTypedRange TypedRangeOf(int row, const TDynPanel* o);
 // length in pixels p. A number outside the range takes the nearest end, and a message says so.
 void LimitTyped(const TTypedRange& range, const QString& typed, double& v, Int32& i, Int32& p);
 
-// A modal window of the property rows: the designer's colour, no border icons, centred on the
-// screen.
-void PrepareRowWindow(QDialog& w, int width, int height);
 // Assigns an entry of the project's picture list to the object, counting the use.
 void AssignPicture(TDynPanel* o, TBKImage* entry);
 // A field of the object's dataset: the item's field while the dataset still has it, else the

@@ -322,6 +322,7 @@ const Action Actions[] = {
          t.Type("CColumns", QStringLiteral("6"));
          EXPECT_EQ(static_cast<TDynSTStrGrid*>(t.other)->Columns, 6);
          return QStringLiteral("Columns ") + t.other->Name;
+     }},
     {"PlaceAReport", nullptr,
      [](Undo& t) {
          auto* report = t.Place<TPrintTabelle>(pkDBReport, {100, 300}, {500, 500});
