@@ -10,6 +10,7 @@ class THeader;
 class TFooter;
 class TFormTab;
 class TDYNProject;
+class TPageOutput;
 
 class TDynDBForm : public TDynForm {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     QString SavedFilter;
     SGruppenFilter GroupFilter;
     TStringList GroupValues;
+    // The preview showing this form while it is open, or nil (PageOutput.h).
+    TPageOutput* Output = nullptr;
 
     void Activate() override;
     void UpdateLayout() override;
