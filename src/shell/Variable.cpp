@@ -38,6 +38,7 @@ TModifiedFlag Modified;
 bool Loading = false;
 bool AllLocked = false;
 bool PaintingForOutput = false;
+bool PrintAllPages = false;
 int FileScreenWidth = 0, FileScreenHeight = 0;
 double ScreenScaleX = 0, ScreenScaleY = 0;
 TObjectgenerator* TheDesigner = nullptr;
@@ -116,6 +117,7 @@ void InitVariables(const QString& programDir)
     CurrentFileName.clear();
     RulersVisible = HelpLinesVisible = false;
     Modified = Loading = AllLocked = PaintingForOutput = false;
+    PrintAllPages = false;
     FileScreenWidth = FileScreenHeight = 0;
     ScreenScaleX = ScreenScaleY = 0;
     TheDesigner = nullptr;

@@ -97,6 +97,8 @@ extern TModifiedFlag Modified;
 extern bool Loading;
 extern bool AllLocked;
 extern bool PaintingForOutput;
+// A report run prints every page onto the printer (true) or only the page the preview selected.
+extern bool PrintAllPages;
 extern int FileScreenWidth, FileScreenHeight;
 extern double ScreenScaleX, ScreenScaleY;
 
