@@ -163,6 +163,16 @@ void TDynDBForm::BuildGroupFilter()
     }
 }
 
+bool TDynDBForm::PrintNextGroup(Int32)
+{
+    // Group printing comes with the report run.
+    return false;
+}
+
+void TDynDBForm::EnableDataSources(bool)
+{
+}
+
 void TDynDBForm::ResetGroupFilter()
 {
     if (!DataSource)

@@ -5,6 +5,7 @@
 #include "objects/DynForm.h"
 #include "objects/KindPtr.h"
 #include "platform/StringList.h"
+#include <functional>
 
 class THeader;
 class TFooter;
@@ -36,6 +37,8 @@ public:
     TStringList GroupValues;
     // The preview showing this form while it is open, or nil (PageOutput.h).
     TPageOutput* Output = nullptr;
+    // Where a long run without a preview reports how far it got (records, pages); false stops it.
+    std::function<bool(Int32 records, Int32 pages)> RunProgress;
 
     void Activate() override;
     void UpdateLayout() override;
@@ -52,6 +55,11 @@ public:
     void ToggleGroupPrint();
     void BuildGroupFilter();
     void ResetGroupFilter();
+    // Prints the group the preview chose (its index in the data source's group list); false when
+    // the data source did not take the group's filter.
+    bool PrintNextGroup(Int32 group);
+    // The data-source components of every data source are enabled or disabled.
+    void EnableDataSources(bool value);
     // The design view: the page with its objects, header, footer and margin strips.
     void DesignPaint(TCanvas& canvas);
 
