@@ -492,7 +492,7 @@ void TDynDBForm::Dispatch(TCanvas& canvas)
         if (!page)
             return;
         OutputPage = PageIndex;
-        if (ReportMode && report) {
+        if (ReportMode && report && ReportTable->DataSource) {
             ReportTable->PaintTo(*page);
         } else if (DataPages && DataSource) {
             if (PageIndex == 0)

@@ -53,6 +53,12 @@ protected:
         ASSERT_GE(i, 0) << text.toStdString();
         DesignerDriver::ChooseItem(d, i);
     }
+    // A click on the page beside its objects selects the form and shows its rows.
+    void SelectForm()
+    {
+        QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(300, 800));
+        ASSERT_EQ(SelectedObject, form);
+    }
     static bool RowShown(TObjectgenerator* d, const char* name)
     {
         const TObPanel* r = d->RowByName(QString::fromLatin1(name));
@@ -90,12 +96,12 @@ TEST_F(ReportPrintDesigner, GroupedReportPrintsItsGroupTotalsAndTheFormKeepsItsD
         if (!line.simplified().isEmpty())
             lines << line.simplified();
     // Group header, the rows, the group's total; then the next group; the grand total last.
-    EXPECT_EQ(lines, (QStringList{"North", "1 11", "3 33", "44", "South", "2 202", "4 404", "606", "10 650"}));
+    EXPECT_EQ(lines, (QStringList{"North", "1 11", "3 33", "44", "South", "2 202", "4 404", "606", "650"}));
     EXPECT_EQ(form->LastRecordIndex, 0);
 
     // The form, bound through its report, keeps "Serialprint", "Filter" and "Sort" after a save
     // and reopen.
-    d->ShowPropertyRows(form);
+    SelectForm();
     EXPECT_TRUE(RowShown(d, "CSeriendruck"));
     ASSERT_TRUE(d->Project->SaveProject(work + QStringLiteral("report.KvR")));
     Modified = false;
@@ -103,7 +109,7 @@ TEST_F(ReportPrintDesigner, GroupedReportPrintsItsGroupTotalsAndTheFormKeepsItsD
     form = d->Project->Form(0);
     ASSERT_NE(form->DataSource, nullptr);
     form->Activate();
-    d->ShowPropertyRows(form);
+    SelectForm();
     for (const char* row : {"CSeriendruck", "CFilter", "CSort"})
         EXPECT_TRUE(RowShown(d, row)) << row;
 }

@@ -12,7 +12,7 @@
 #include "report/DynDBSum.h"
 #include "report/DynPrintTabelle.h"
 #include "report/PrintZeile.h"
-#include "tests/common/DataFixture.h"
+#include "tests/common/FormDataFixture.h"
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -35,26 +35,14 @@ struct TLine {
 };
 using TPage = std::vector<TLine>;
 
-class ReportRun : public DataTest {
+class ReportRun : public FormDataTest {
 protected:
-    void SetUp() override
-    {
-        DataTest::SetUp();
-        ProjectContext() = TProjectContext{};
-        project = std::make_unique<TDYNProject>(nullptr, window.get());
-        form = project->NewForm();
-        CurrentForm = form;
-        CurrentParent = form;
-        form->UpdateLayout();
-    }
     void TearDown() override
     {
-        PrintAllPages = false;
-        CurrentParent = nullptr;
-        CurrentForm = nullptr;
+        // The project goes before the data sources its objects are bound to.
         project.reset();
         sources.clear();
-        DataTest::TearDown();
+        FormDataTest::TearDown();
     }
 
     // SALES: rows 1..n, region RegA..RegD in blocks, city CityX/CityY alternating by tens,
@@ -155,8 +143,6 @@ protected:
         return pages;
     }
 
-    std::unique_ptr<TDYNProject> project;
-    TDynDBForm* form = nullptr;
     std::vector<std::unique_ptr<TCloneDataSource>> sources;
     int prints = 0;
     int pageCount = 0;
@@ -423,5 +409,50 @@ TEST_F(ReportRun, CancelLeavesDataAndTableAsTheyWere)
     EXPECT_FALSE(t->RunCancelled());
     EXPECT_GT(t->LastPage, 16);
     EXPECT_EQ(t->PageRecords.back().Records, 1500);
+}
+// Group print onto the printer: every group on sheets of its own, without "Groupfooter"; the data
+// source has its own filter back afterwards.
+TEST_F(ReportRun, GroupPrintGivesEachGroupItsOwnSheetsWithoutGroupfooter)
+{
+    if (Tool("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    MakeSales(160);
+    TCloneDataSource* s = Query(QStringLiteral("SELECT REGION, SHOP, AMOUNT FROM SALES"));
+    TPrintTabelle* t = Report(s, 1);
+    form->ToggleGroupPrint();
+    ASSERT_TRUE(form->GroupPrint);
+    EXPECT_EQ(form->LastRecordIndex, 3) << "four groups";
+    const std::vector<TPage> pages = Print();
+    ASSERT_FALSE(pages.empty());
+    std::map<QString, qint64> printed;
+    QString region;
+    qint64 inGroup = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const TPage& page = pages[p];
+        ASSERT_GE(page.size(), 2u);
+        if (page[0].Kind == TLine::Group) {
+            // A group's first sheet.
+            region = page[0].Text;
+            inGroup = 0;
+        }
+        for (const TLine& line : page)
+            if (line.Kind == TLine::Row)
+                inGroup += line.Value;
+        // After the last row comes the footer alone: no group footer before it.
+        size_t lastRow = 0;
+        for (size_t i = 0; i < page.size(); ++i)
+            if (page[i].Kind == TLine::Row)
+                lastRow = i;
+        EXPECT_EQ(page.size() - lastRow, 2u) << "page " << p;
+        EXPECT_EQ(page.back().Value, inGroup) << "the running total of the group on page " << p;
+        printed[region] = inGroup;
+    }
+    ASSERT_EQ(printed.size(), 4u);
+    for (const auto& [name, total] : printed)
+        EXPECT_EQ(total, Sql(QStringLiteral("SELECT SUM(AMOUNT) FROM SALES WHERE REGION = '%1'").arg(name)))
+            << name.toStdString();
+    EXPECT_EQ(s->DataSet->Filter(), QString());
+    EXPECT_EQ(s->DataSet->RecordCount(), 160);
+    EXPECT_NE(t, nullptr);
 }
 } // namespace
