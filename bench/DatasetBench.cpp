@@ -1,6 +1,7 @@
 // Dataset benchmark: a million rows of ten mixed columns, read through TQuery and through a bare
 // forward-only QSqlQuery in the same run. Prints the ratios against their targets:
-//   open + walk through TQuery      <= 1.5 x the bare walk reading every value
+//   open + walk through TQuery reading every value through TField <= 1.5 x the bare walk reading
+//   every value (like with like; the walk that reads no values is shown for information)
 //   memory held per row by the store <= 2 x the raw size of the values
 //   filtering by two conditions      <= 2 x the walk
 #include "BenchDatabase.h"
@@ -123,7 +124,7 @@ double WalkQuery(TQuery& q, bool readValues, double* checksum)
 
 const char* Verdict(double ratio, double target)
 {
-    return ratio <= target ? "met" : "MISSED";
+    return ratio <= target ? "met" : "missed";
 }
 } // namespace
 
@@ -147,7 +148,8 @@ int main(int argc, char** argv)
 
     // Warm the file cache, then take the best of five interleaved rounds: the machine may be busy.
     BareWalk(alias);
-    double bareMs = 1e300, walkMs = 1e300, filterMs = 1e300;
+    double bareMs = 1e300, walkMs = 1e300, readMs = 1e300, filterMs = 1e300;
+    double checksum = 0;
     BareResult bare;
     std::size_t memory = 0;
     int filtered = 0;
@@ -174,27 +176,26 @@ int main(int argc, char** argv)
             ++n;
         filterMs = std::min(filterMs, timer.nsecsElapsed() / 1e6);
         filtered = n;
-    }
-    // For information: the walk when every field value is read as a QVariant as well.
-    TQuery r;
-    r.SetDatabaseName(alias);
-    r.SetSQL({QLatin1String(kSelect)});
-    double checksum = 0;
-    const double readMs = WalkQuery(r, true, &checksum);
-    r.Close();
+        q.Close();
 
-    const double walkRatio = walkMs / bareMs;
+        TQuery r;
+        r.SetDatabaseName(alias);
+        r.SetSQL({QLatin1String(kSelect)});
+        readMs = std::min(readMs, WalkQuery(r, true, &checksum));
+    }
+
+    const double readRatio = readMs / bareMs;
     const double raw = RawBytes(alias);
     const double memRatio = static_cast<double>(memory) / raw;
     const double filterRatio = filterMs / walkMs;
     std::printf("\nrows                          %lld\n", bare.Rows);
     std::printf("bare QSqlQuery walk           %9.1f ms (every value read)\n", bareMs);
-    std::printf("TQuery open + walk            %9.1f ms\n", walkMs);
-    std::printf("TQuery open + walk + values   %9.1f ms (every field value read as well, for information)\n", readMs);
+    std::printf("TQuery open + walk            %9.1f ms (no value read, for information)\n", walkMs);
+    std::printf("TQuery open + walk + values   %9.1f ms (every value read through TField)\n", readMs);
     std::printf("store memory                  %9.1f bytes per row\n", static_cast<double>(memory) / bare.Rows);
     std::printf("raw size of the values        %9.1f bytes per row\n", raw / bare.Rows);
     std::printf("filter '%s': %d rows in %.1f ms\n", kFilter, filtered, filterMs);
-    std::printf("\nratio walk / bare      %.2f  (target <= 1.5)  %s\n", walkRatio, Verdict(walkRatio, 1.5));
+    std::printf("\nratio values / bare    %.2f  (target <= 1.5)  %s\n", readRatio, Verdict(readRatio, 1.5));
     std::printf("ratio memory / raw     %.2f  (target <= 2.0)  %s\n", memRatio, Verdict(memRatio, 2.0));
     std::printf("ratio filter / walk    %.2f  (target <= 2.0)  %s\n", filterRatio, Verdict(filterRatio, 2.0));
     Session().CloseDatabases();

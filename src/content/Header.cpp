@@ -108,8 +108,9 @@ bool THeader::PaintsNow() const
         return false;
     if (!PaintingForOutput || FirstPage)
         return true;
+    // The page actually output: printing every page advances it, the selected page does not.
     const TDynDBForm* f = DBForm();
-    return f && f->PageIndex > 0;
+    return f && f->OutputPage > 0;
 }
 
 void THeader::PaintTo(TCanvas& canvas)

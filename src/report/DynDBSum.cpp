@@ -850,6 +850,34 @@ void TDynDBSum::ResetValue(int event)
         RecomputeSum();
 }
 
+TDynDBSum::TRunState TDynDBSum::RunState() const
+{
+    return {Value, sum_, secondSum_, previous_, previousSecond_, result_, previousRecNo_};
+}
+
+void TDynDBSum::SetRunState(const TRunState& state)
+{
+    Value = state.Value;
+    sum_ = state.Sum;
+    secondSum_ = state.SecondSum;
+    previous_ = state.Previous;
+    previousSecond_ = state.PreviousSecond;
+    result_ = state.Result;
+    previousRecNo_ = state.PreviousRecNo;
+}
+
+bool TDynDBSum::KeepsRunState() const
+{
+    switch (Function()) {
+    case sfSum:
+    case sfRowsCounter:
+    case sfRecordCounter:
+    case sfGroupCounter:
+    case sfGroupRecordCounter: return true;
+    default: return false;
+    }
+}
+
 void TDynDBSum::SetOutputPage(int page)
 {
     OutputPageNumber = std::max(page, 0);

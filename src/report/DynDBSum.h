@@ -179,6 +179,17 @@ public:
     // The computed value: the bound field's value (with formula and percent) or the sum, in the
     // kind the bound field holds.
     const TSumValue& Result() const { return result_; }
+    // What a sum or counter has counted so far, so that a report can resume at a page it
+    // reached before.
+    struct TRunState {
+        QVariant Value;
+        TSumValue Sum, SecondSum, Previous, PreviousSecond, Result;
+        int PreviousRecNo = 0;
+    };
+    TRunState RunState() const;
+    void SetRunState(const TRunState& state);
+    // Whether the field carries a state from record to record (sums and counters).
+    bool KeepsRunState() const;
     double ComputedValue() const { return result_.ToDouble(); }
 
     // ---- texts ----

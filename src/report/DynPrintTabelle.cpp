@@ -631,6 +631,7 @@ void TPrintTabelle::RestoreOrder()
 void TPrintTabelle::EndRun()
 {
     RestoreOrder();
+    ForgetCount();
     ResetFrames();
 }
 

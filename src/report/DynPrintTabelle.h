@@ -10,6 +10,7 @@
 // the run state below, which the run sets and the bands read.
 #include "grids/DynStrGrid.h"
 #include "platform/StringList.h"
+#include "objects/ReportLink.h"
 #include "report/DynDBSum.h"
 #include <QPointer>
 #include <array>
@@ -20,7 +21,7 @@ class TField;
 class TPrintZeile;
 class TRoWColPanel;
 
-class TPrintTabelle : public TDynStrGrid, public TSumFieldTable {
+class TPrintTabelle : public TDynStrGrid, public TSumFieldTable, public TReportLink {
     Q_OBJECT
 public:
     static constexpr int BandCount = 10;
@@ -96,11 +97,67 @@ public:
     bool SortForGroups();
     // After a run: the data source gets its own order and sort list back, the frames their
     // logical values.
-    void EndRun();
+    void EndRun() override;
     // The run's state, set by the run and read by the bands.
     bool PrintingPass = false; // false in the counting pass
+    // The pass keeps the sums and counters: the printing pass, and the counting pass, which
+    // leaves the resume points.
+    bool KeepSums = false;
     bool NoDrawing = false;    // bands are measured and counted but not drawn
     Int32 ActiveRowsPrinted = 0;
+
+    // ---- the run (ReportRun.cpp) ----
+    // Two passes over the data source: the counting pass measures every page and keeps what
+    // each one holds; the printing pass draws, keeps the sums and counters, and ends each page
+    // after exactly the band rows the counting pass found for it. Heights are logical pixels.
+    struct TPageRecord {
+        Int32 Records = 0;    // data rows printed up to the end of the page
+        Int32 RowsOnPage = 0; // band rows processed on the page, active or not
+        Int32 UsedHeight = 0; // height the bands took
+    };
+    // One entry per page of the last counting pass.
+    std::vector<TPageRecord> PageRecords;
+    Int32 Page = 0;            // the current page, from 0
+    Int32 Y = 0;               // height used on the current page
+    Int32 AvailableHeight = 0; // body height of the current page
+    Int32 Remaining = 0;
+    Int32 RowsOnPage = 0;
+    Int32 BandCalls = 0;
+    Int32 RecordsPrinted = 0;  // data rows since the run began
+    bool PageFull = false;
+    bool GroupStartPending = false; // the next page or body part begins with the group headers
+    Int32 InnerChangeOnly = 0;      // the last group change concerned only the second group column
+    bool Busy = false;              // the table asked its form to paint the page
+    Int32 LastPage = -1;            // pages of the last counting pass minus one
+    // Page geometry: top and body height of the pages after the first; space thresholds.
+    Int32 LaterTop = 0, LaterBodyHeight = 0, MinRowSpace = 0, RowSpace = 0, GroupStartSpace = 0;
+
+    // The run: a page onto a preview page or the printer (the counting pass first when it is
+    // due); on the design surface, or without a data source, the grid as designed.
+    void PaintTo(TCanvas& canvas) override;
+    void ComputePageGeometry();
+    // The counting pass; false when it was cancelled.
+    bool CountPages();
+    // The printing pass onto the canvas; false when it was cancelled.
+    bool PrintRun(TCanvas& canvas);
+    // The table's designed geometry, kept over a run and put back after it.
+    void SaveGeometry();
+    void RestoreGeometry();
+    // How many resume points the printing pass holds now (pages it can start at directly).
+    int CheckpointCount() const { return int(checkpoints_.size()); }
+    // Forgets the resume points: the next page shown is reached by a walk from the first page.
+    void DropCheckpoints() { checkpoints_.clear(); }
+    // What the last printing pass found on each page it walked (zero for pages it resumed past).
+    std::vector<TPageRecord> PrintedPages;
+
+    // ---- what the form asks of its table ----
+    bool HasGroupColumns() const override { return HasGroups; }
+    TField* GroupField() const override { return FirstGroupField(); }
+    Int32 LastPageIndex() const override { return LastPage; }
+    void PrepareGroups() override { SortForGroups(); }
+    void ForgetCount() override;
+    bool RunBusy() const override { return Busy; }
+    bool RunCancelled() const override { return cancelled_; }
 
     // ---- the sum fields' table ----
     int ActiveRowsOnPage() const override { return ActiveRowsPrinted; }
@@ -150,7 +207,57 @@ private:
     // The data source's order as SortForGroups found it, to put back.
     void RestoreOrder();
 
+    // ---- the run's steps (ReportRun.cpp) ----
+    bool Run(TCanvas& canvas);
+    void StartPass();
+    void RunPage();
+    void Body();
+    void DataRow();
+    bool GroupChanged();
+    // The group headers that begin a group, after which the group has begun.
+    void GroupHeaders();
+    // The form prints group by group: no "Groupfooter".
+    bool GroupByGroup() const;
+    void RememberGroupValues();
+    // The band printed (when its condition holds) and counted on the page.
+    void PrintBand(int index);
+    void AfterBand(int index);
+    bool Fits(Int32 space) const;
+    // Room the last record needs beyond a row: the "Last row" band, when it is active and the
+    // current record is the last.
+    Int32 LastRowExtra() const;
+    void PlacePage();
+    bool AtEnd() const;
+    // The run's resume points (one every few pages of the printing pass).
+    struct TCheckpoint {
+        Int32 Page = 0;
+        int RecNo = 0; // the dataset's record (1-based), 0 at its end
+        int Position = 0;
+        Int32 Records = 0;
+        bool GroupStartPending = false;
+        Int32 InnerChangeOnly = 0;
+        std::array<int, 2> RememberedAt{};
+        std::vector<TDynDBSum::TRunState> Fields; // of the fields that keep a state
+    };
+    void SaveCheckpoint();
+    bool RestoreCheckpoint(Int32 page);
+    std::vector<TDynDBSum*> RunFields() const;
+
     std::array<TPrintZeile*, BandCount> bands_{};
+    TCanvas* runCanvas_ = nullptr;
+    bool counted_ = false;
+    bool cancelled_ = false;
+    Int32 pageStartRecords_ = 0;
+    Int32 lastRowHeight_ = 0;
+    // The record number each group column last remembered its value at.
+    std::array<int, 2> rememberedAt_{};
+    std::vector<TCheckpoint> checkpoints_;
+    Int32 checkpointStride_ = 1;
+    std::vector<TDynDBSum*> runFields_;
+    struct TSavedGeometry {
+        bool Saved = false;
+        Int32 Height = 0, Top = 0, pheight = 0, ptop = 0;
+    } savedGeometry_;
     QPointer<TDynDBForm> form_;
     struct TSavedOrder {
         bool Saved = false;

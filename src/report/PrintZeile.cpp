@@ -181,7 +181,7 @@ void TPrintZeile::Print(TCanvas* canvas, Int32& y, Int32& bandCalls)
 {
     Canvas = canvas;
     if (Active) {
-        if (Table->PrintingPass)
+        if (Table->KeepSums)
             CountCells();
         if (!Table->NoDrawing && canvas) {
             const std::vector<TDynDBSum*> cells = Cells();
@@ -193,7 +193,7 @@ void TPrintZeile::Print(TCanvas* canvas, Int32& y, Int32& bandCalls)
                 cell->ptop = top;
             }
         }
-        if (Table->PrintingPass) {
+        if (Table->KeepSums) {
             // The carry-over of a group keeps the group's running sums over the page breaks: it
             // starts again when its group starts, not after each print.
             if (BandIndex != biGroupBalance)

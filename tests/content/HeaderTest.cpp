@@ -66,7 +66,8 @@ protected:
         QImage page(form->pwidth, form->pheight, QImage::Format_RGB32);
         page.fill(Qt::white);
         TCanvas canvas(&page, TCanvasKind::Page);
-        form->PageIndex = pageIndex;
+        // The page being output decides, not the page selected in a preview.
+        form->OutputPage = pageIndex;
         PaintingForOutput = true;
         o->PaintTo(canvas);
         PaintingForOutput = false;
@@ -288,7 +289,7 @@ TEST_F(HeaderFooter, OnOutputTheHeaderSkipsTheFirstPageUnlessFirstPageIsSet)
     }
     // The design view is not a page: there the first-page rule does not apply.
     h->FirstPage = false;
-    form->PageIndex = 0;
+    form->OutputPage = 0;
     EXPECT_TRUE(h->PaintsNow());
 }
 

@@ -255,6 +255,7 @@ TEST_F(PrintTabelle, GroupbalanceSumsRunOverPageBreaksAndStartAgainWithTheGroup)
     TDynDBSum* carry = Cell(t, biGroupBalance, 1);
     ASSERT_EQ(carry->Function(), sfSum);
     t->PrintingPass = true;
+    t->KeepSums = true;
     t->NoDrawing = true;
     t->ResetBands(biRunStart);
     Int32 y = 0, calls = 0;
