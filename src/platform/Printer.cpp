@@ -126,19 +126,22 @@ int TPrinter::DpiY() const { return DpiX(); }
 int TPrinter::PageWidthDots() const
 {
     if (IsImageOutput())
-        return qRound(printer_->pageLayout().fullRectPoints().width() * imageDpi_ / 72.0);
-    if (IsPdf())
-        return pdfDots_.width();
-    return printer_->pageLayout().fullRectPixels(printer_->resolution()).width();
+        return qRound(double(PrinterPageDots().width()) * imageDpi_ / printer_->resolution());
+    return PrinterPageDots().width();
 }
 
 int TPrinter::PageHeightDots() const
 {
     if (IsImageOutput())
-        return qRound(printer_->pageLayout().fullRectPoints().height() * imageDpi_ / 72.0);
+        return qRound(double(PrinterPageDots().height()) * imageDpi_ / printer_->resolution());
+    return PrinterPageDots().height();
+}
+
+QSize TPrinter::PrinterPageDots() const
+{
     if (IsPdf())
-        return pdfDots_.height();
-    return printer_->pageLayout().fullRectPixels(printer_->resolution()).height();
+        return pdfDots_;
+    return printer_->pageLayout().fullRectPixels(printer_->resolution()).size();
 }
 
 int TPrinter::OffsetX() const

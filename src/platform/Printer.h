@@ -69,6 +69,8 @@ public:
 private:
     TPrinter();
     void ConfigurePdf();
+    // The page of the printer (or the PDF printer) in its own dots.
+    QSize PrinterPageDots() const;
     bool BeginImagePage();
     bool SaveImagePage();
     std::unique_ptr<QPrinter> printer_;
