@@ -1,6 +1,9 @@
 // kivotek-batch render: a project's forms printed headless into a PDF file or PNG pictures, as
-// the preview's Print prints them; the exit status says whether the output is complete.
+// the preview's Print prints them; the exit status says whether the output is complete. And the
+// grouped sample report previewed and printed from the real designer.
+#include "content/DynView.h"
 #include "data/CloneTable.h"
+#include "designer/GeneratorToolBar.h"
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "platform/Dialogs.h"
@@ -13,13 +16,19 @@
 #include "report/DynDBSum.h"
 #include "shell/Texts.h"
 #include "shell/Variable.h"
+#include "tests/common/DesignerFixture.h"
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTextStream>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -225,4 +234,70 @@ TEST_F(Render, WrongRequestsAndIncompleteOutputFail)
     EXPECT_FALSE(QFileInfo::exists(File("a.pdf")));
     EXPECT_FALSE(TPrinter::Get().Printing());
     EXPECT_TRUE(ScriptedDialogs()->ShownDialogs().empty());
+}
+
+// ---- the grouped sample report in the real designer ----
+
+namespace {
+class SamplePreview : public DesignerFixture {
+protected:
+    QString File(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+} // namespace
+
+TEST_F(SamplePreview, GroupedReportIsPreviewedPagedAndPrintedToPdf)
+{
+    if (Tool("pdftotext").isEmpty() || Tool("pdfinfo").isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    QStringList written;
+    QString error;
+    {
+        const TCollectedDialogs quiet;
+        ASSERT_TRUE(WriteDemoProjects(dir.path(), written, error)) << error.toStdString();
+    }
+    StartDesignerInWork();
+    Session().SetWorkDir(dir.path());
+    ScriptedDialogs()->Reset();
+    ScriptedDialogs()->QueueText(dir.filePath("Sample3.KvR"));
+    QTest::mouseClick(d->ToolBar->OpenButton, Qt::LeftButton);
+    ASSERT_EQ(d->Project->FormCount(), 3);
+    d->Project->PageControl->setCurrentIndex(2);
+    TDynDBForm* report = CurrentForm;
+    ASSERT_EQ(report, d->Project->Form(2));
+    ASSERT_NE(report->ReportTable, nullptr);
+
+    const QString onePage = File("one.pdf"), allPages = File("all.pdf");
+    bool shown = false;
+    ScriptedDialogs()->QueueModal([&](QDialog& w) {
+        w.show();
+        auto* view = w.findChild<TDynView*>();
+        EXPECT_NE(view, nullptr);
+        if (!view)
+            return int(QDialog::Rejected);
+        shown = true;
+        EXPECT_EQ(view->Form(), report);
+        EXPECT_TRUE(view->SingleGroupButton->isVisible()) << "the report groups its lines";
+        const int pages = report->LastRecordIndex + 1;
+        EXPECT_EQ(view->PagesLabel->text(), QStringLiteral("Pages  %1").arg(pages));
+        EXPECT_EQ(view->PageLabel->text(), QStringLiteral("Page  1"));
+        QTest::mouseClick(view->PageNavigator->Button(vbLast), Qt::LeftButton);
+        EXPECT_EQ(view->PageLabel->text(), QStringLiteral("Page  %1").arg(pages));
+        QTest::mouseClick(view->PageNavigator->Button(vbFirst), Qt::LeftButton);
+        EXPECT_EQ(report->PageIndex, 0);
+        ScriptedDialogs()->QueueText(onePage);
+        QTest::mouseClick(view->PrintPageButton, Qt::LeftButton);
+        ScriptedDialogs()->QueueText(allPages);
+        QTest::mouseClick(view->PrintButton, Qt::LeftButton);
+        EXPECT_EQ(PdfPages(allPages), pages) << "every page the preview counts";
+        QTest::mouseClick(view->CloseButton, Qt::LeftButton);
+        return w.result();
+    });
+    QTest::mouseClick(d->ToolBar->PreViewButton, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(PdfPages(onePage), 1);
+    EXPECT_TRUE(PdfText(onePage).contains("Order lines by customer and month"));
+    EXPECT_TRUE(PdfText(allPages).contains("Order lines by customer and month"));
+    EXPECT_EQ(report->Output, nullptr);
+    EXPECT_EQ(report->PageIndex, 0);
+    EXPECT_TRUE(ScriptedDialogs()->Unexpected().isEmpty());
 }
