@@ -97,6 +97,11 @@ QString ToQtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+bool TDialogs::PrintDialog(TPrintRequest&)
+{
+    return false;
+}
+
 // ---- Qt dialogs ----
 
 namespace {
@@ -232,6 +237,42 @@ bool TQtDialogs::PrintSetup(QPrinter& printer)
     return dlg.exec() == QDialog::Accepted;
 }
 
+bool TQtDialogs::PrintDialog(TPrintRequest& request)
+{
+    const auto askPdf = [&request] {
+        TFileDialogRequest file;
+        file.Title = request.Title;
+        file.Filter = QStringLiteral("PDF (*.pdf)|*.pdf");
+        file.FileName = request.PdfFile;
+        if (!RunFileDialog(file, QFileDialog::AcceptSave))
+            return false;
+        request.PrinterIndex = -1;
+        request.PdfFile = file.FileName;
+        return true;
+    };
+    // Without a system printer the PDF file is all there is to choose.
+    if (request.Printers.isEmpty())
+        return askPdf();
+    const TActivationKeeper keeper;
+    QPrinter printer;
+    if (request.PrinterIndex >= 0 && request.PrinterIndex < request.Printers.size())
+        printer.setPrinterName(request.Printers[request.PrinterIndex]);
+    printer.setDocName(request.Title);
+    QPrintDialog dlg(&printer, keeper.Window());
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) {
+        if (printer.outputFileName().isEmpty())
+            return askPdf();
+        request.PrinterIndex = -1;
+        request.PdfFile = printer.outputFileName();
+        return true;
+    }
+    request.PrinterIndex = static_cast<int>(request.Printers.indexOf(printer.printerName()));
+    return request.PrinterIndex >= 0;
+}
+
 int TQtDialogs::ExecModal(QDialog& dialog)
 {
     const TActivationKeeper keeper;
@@ -326,6 +367,18 @@ bool TScriptedDialogs::PrintSetup(QPrinter&)
 {
     Answer a;
     return Take(Kind::PrintSetup, QStringLiteral("print setup"), a) && a.accept;
+}
+
+bool TScriptedDialogs::PrintDialog(TPrintRequest& request)
+{
+    Answer a;
+    if (!Take(Kind::Print, request.Title, a) || !a.accept)
+        return false;
+    if (!a.text.isEmpty()) {
+        request.PrinterIndex = -1;
+        request.PdfFile = a.text;
+    }
+    return true;
 }
 
 int TScriptedDialogs::ExecModal(QDialog& dialog)

@@ -36,6 +36,14 @@ struct TFileDialogRequest {
     QString FileName;
 };
 
+// Where a document is printed: a system printer, or a PDF file, which is always offered.
+struct TPrintRequest {
+    QString Title;          // the document's name
+    QStringList Printers;   // the system's printers
+    int PrinterIndex = -1;  // the printer chosen; -1: the PDF file
+    QString PdfFile;        // the PDF file, when PrinterIndex is -1
+};
+
 class TDialogs {
 public:
     virtual ~TDialogs() = default;
@@ -53,6 +61,8 @@ public:
     virtual bool ChooseColor(TColor& color) = 0;
     // The printer set-up dialog on the given printer.
     virtual bool PrintSetup(QPrinter& printer) = 0;
+    // The print dialog: a system printer or a PDF file; false when cancelled.
+    virtual bool PrintDialog(TPrintRequest& request);
     // Runs a modal window to its end; returns its result code.
     virtual int ExecModal(QDialog& dialog) = 0;
     // Opens a document or address in the desktop's browser.
@@ -94,6 +104,7 @@ public:
     bool ChooseFont(QFont& font, TColor& color) override;
     bool ChooseColor(TColor& color) override;
     bool PrintSetup(QPrinter& printer) override;
+    bool PrintDialog(TPrintRequest& request) override;
     int ExecModal(QDialog& dialog) override;
     bool OpenUrl(const QUrl& url) override;
 };
@@ -106,7 +117,7 @@ QString ToQtFilter(const QString& filter);
 // and answered with Cancel, so that a test fails instead of blocking.
 class TScriptedDialogs : public TDialogs {
 public:
-    enum class Kind { Message, Info, Input, OpenFile, SaveFile, Font, Color, PrintSetup, Modal, Url };
+    enum class Kind { Message, Info, Input, OpenFile, SaveFile, Font, Color, PrintSetup, Modal, Url, Print };
     struct Shown {
         Kind kind;
         QString text;
@@ -114,7 +125,7 @@ public:
     struct Answer {
         bool accept = true;       // false: Cancel / closed
         int result = mrOk;        // message boxes and modal windows
-        QString text;             // input box value or file name
+        QString text;             // input box value or file name (the print dialog: the PDF file)
         int filterIndex = 0;      // 0: leave the request's filter index
         QFont font;
         TColor color = clBlack;
@@ -129,6 +140,8 @@ public:
     bool ChooseFont(QFont& font, TColor& color) override;
     bool ChooseColor(TColor& color) override;
     bool PrintSetup(QPrinter& printer) override;
+    // A queued text chooses that PDF file; an answer without one keeps the printer offered.
+    bool PrintDialog(TPrintRequest& request) override;
     int ExecModal(QDialog& dialog) override;
     bool OpenUrl(const QUrl& url) override;
 

@@ -1,5 +1,7 @@
 #include "platform/Printer.h"
 #include "platform/Dialogs.h"
+#include <QDir>
+#include <QImage>
 #include <QPageLayout>
 #include <QPrinterInfo>
 
@@ -27,6 +29,10 @@ void TPrinter::Reset()
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printerIndex_ = -1;
     outputFile_.clear();
+    restoreIndex_ = -2;
+    imageDir_.clear();
+    imageDpi_ = 0;
+    imageFiles_.clear();
     const QStringList names = Printers();
     if (!names.isEmpty()) {
         const QString def = QPrinterInfo::defaultPrinterName();
@@ -114,33 +120,40 @@ bool TPrinter::SetPrinterIndex(int index)
     return true;
 }
 
-int TPrinter::DpiX() const { return printer_->resolution(); }
-int TPrinter::DpiY() const { return printer_->resolution(); }
+int TPrinter::DpiX() const { return IsImageOutput() ? imageDpi_ : printer_->resolution(); }
+int TPrinter::DpiY() const { return DpiX(); }
 
 int TPrinter::PageWidthDots() const
 {
-    if (IsPdf())
-        return pdfDots_.width();
-    return printer_->pageLayout().fullRectPixels(printer_->resolution()).width();
+    if (IsImageOutput())
+        return qRound(double(PrinterPageDots().width()) * imageDpi_ / printer_->resolution());
+    return PrinterPageDots().width();
 }
 
 int TPrinter::PageHeightDots() const
 {
+    if (IsImageOutput())
+        return qRound(double(PrinterPageDots().height()) * imageDpi_ / printer_->resolution());
+    return PrinterPageDots().height();
+}
+
+QSize TPrinter::PrinterPageDots() const
+{
     if (IsPdf())
-        return pdfDots_.height();
-    return printer_->pageLayout().fullRectPixels(printer_->resolution()).height();
+        return pdfDots_;
+    return printer_->pageLayout().fullRectPixels(printer_->resolution()).size();
 }
 
 int TPrinter::OffsetX() const
 {
-    if (IsPdf())
+    if (IsPdf() || IsImageOutput())
         return 0;
     return printer_->pageLayout().paintRectPixels(printer_->resolution()).left();
 }
 
 int TPrinter::OffsetY() const
 {
-    if (IsPdf())
+    if (IsPdf() || IsImageOutput())
         return 0;
     return printer_->pageLayout().paintRectPixels(printer_->resolution()).top();
 }
@@ -149,6 +162,16 @@ bool TPrinter::BeginDoc(const QString& title)
 {
     if (printing_)
         return false;
+    if (IsImageOutput()) {
+        imageFiles_.clear();
+        imagesWritten_ = true;
+        if (!QDir().mkpath(imageDir_) || !BeginImagePage())
+            return false;
+        printing_ = true;
+        pageNumber_ = 1;
+        ++documentNumber_;
+        return true;
+    }
     if (IsPdf()) {
         QString file = outputFile_;
         if (file.isEmpty()) {
@@ -179,14 +202,110 @@ bool TPrinter::NewPage()
 {
     if (!printing_)
         return false;
+    if (IsImageOutput()) {
+        const bool saved = SaveImagePage();
+        ++pageNumber_;
+        return BeginImagePage() && saved;
+    }
     ++pageNumber_;
     return printer_->newPage();
+}
+
+bool TPrinter::BeginImagePage()
+{
+    canvas_.reset();
+    painter_.reset();
+    image_ = std::make_unique<QImage>(PageWidthDots(), PageHeightDots(), QImage::Format_RGB32);
+    if (image_->isNull())
+        return false;
+    const int dotsPerMetre = qRound(imageDpi_ / 0.0254);
+    image_->setDotsPerMeterX(dotsPerMetre);
+    image_->setDotsPerMeterY(dotsPerMetre);
+    image_->fill(Qt::white);
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(image_.get())) {
+        painter_.reset();
+        return false;
+    }
+    canvas_ = std::make_unique<TCanvas>(painter_.get(), TCanvasKind::Printer);
+    return true;
+}
+
+bool TPrinter::SaveImagePage()
+{
+    canvas_.reset();
+    if (painter_)
+        painter_->end();
+    painter_.reset();
+    const QString file = QDir(imageDir_).filePath(QStringLiteral("page-%1.png").arg(pageNumber_, 4, 10, QLatin1Char('0')));
+    const bool ok = image_ && image_->save(file, "PNG");
+    if (ok)
+        imageFiles_ << file;
+    else
+        imagesWritten_ = false;
+    image_.reset();
+    return ok;
+}
+
+void TPrinter::SetImageOutput(const QString& dir, int dpi)
+{
+    if (printing_)
+        return;
+    imageDir_ = dpi > 0 ? dir : QString();
+    imageDpi_ = dpi > 0 ? dpi : 0;
+}
+
+bool TPrinter::ChooseOutput(const QString& title)
+{
+    TPrintRequest request;
+    request.Title = title;
+    request.Printers = Printers();
+    request.PrinterIndex = printerIndex_;
+    request.PdfFile = outputFile_.isEmpty() ? (title.isEmpty() ? QStringLiteral("Kivotek") : title) + QStringLiteral(".pdf")
+                                            : outputFile_;
+    if (!TDialogs::Get().PrintDialog(request))
+        return false;
+    if (request.PrinterIndex >= 0) {
+        SetPrinterIndex(request.PrinterIndex);
+        return true;
+    }
+    if (!IsPdf()) {
+        // The pages were laid out for this printer's paper: the PDF file takes the same paper.
+        restoreIndex_ = printerIndex_;
+        restorePaper_ = Paper();
+        restoreOrientation_ = PaperOrientation();
+        SetPrinterIndex(-1);
+        SetPaper(restorePaper_, restoreOrientation_);
+    } else {
+        restoreIndex_ = -1;
+    }
+    outputFile_ = request.PdfFile;
+    return true;
+}
+
+void TPrinter::RestoreOutput()
+{
+    if (printing_ || restoreIndex_ == -2)
+        return;
+    // A file chosen in the dialog is for that document only: the next print asks again.
+    outputFile_.clear();
+    if (restoreIndex_ >= 0) {
+        SetPrinterIndex(restoreIndex_);
+        SetPaper(restorePaper_, restoreOrientation_);
+    }
+    restoreIndex_ = -2;
 }
 
 bool TPrinter::EndDoc()
 {
     if (!printing_)
         return false;
+    if (IsImageOutput()) {
+        SaveImagePage();
+        printing_ = false;
+        pageNumber_ = 0;
+        return imagesWritten_;
+    }
     canvas_.reset();
     const bool ok = painter_->end();
     painter_.reset();
@@ -199,6 +318,16 @@ void TPrinter::Abort()
 {
     if (!printing_)
         return;
+    if (IsImageOutput()) {
+        canvas_.reset();
+        if (painter_)
+            painter_->end();
+        painter_.reset();
+        image_.reset();
+        printing_ = false;
+        pageNumber_ = 0;
+        return;
+    }
     printer_->abort();
     canvas_.reset();
     painter_->end();

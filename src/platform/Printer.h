@@ -46,6 +46,21 @@ public:
     QPageSize Paper() const;
     QPageLayout::Orientation PaperOrientation() const;
 
+    // Asks through the print dialog where the next document goes: a system printer, or a PDF file,
+    // which is always offered. A PDF file chosen instead of a system printer is printed on the
+    // paper of that printer, and RestoreOutput gives the printer back after the document. False
+    // when the dialog was cancelled.
+    bool ChooseOutput(const QString& title);
+    void RestoreOutput();
+
+    // Pages as pictures: while set, every page of a document is written as dir/page-NNNN.png
+    // (from 0001 in each document) at dpi dots per inch on the current paper instead of being
+    // printed. An empty dir prints again.
+    void SetImageOutput(const QString& dir, int dpi);
+    bool IsImageOutput() const { return !imageDir_.isEmpty(); }
+    // The pictures the last document wrote; false from EndDoc when one could not be written.
+    const QStringList& ImageFiles() const { return imageFiles_; }
+
     // The resolution of the PDF printer (180 dpi unless changed).
     void SetPdfResolution(int dpi);
     // Back to the start state (tests).
@@ -54,6 +69,10 @@ public:
 private:
     TPrinter();
     void ConfigurePdf();
+    // The page of the printer (or the PDF printer) in its own dots.
+    QSize PrinterPageDots() const;
+    bool BeginImagePage();
+    bool SaveImagePage();
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<TCanvas> canvas_;
@@ -63,4 +82,13 @@ private:
     int pageNumber_ = 0;
     int documentNumber_ = 0;
     QString outputFile_;
+    // The printer before ChooseOutput took a PDF file instead (index -2: nothing to give back).
+    int restoreIndex_ = -2;
+    QPageSize restorePaper_;
+    QPageLayout::Orientation restoreOrientation_ = QPageLayout::Portrait;
+    QString imageDir_;
+    int imageDpi_ = 0;
+    std::unique_ptr<QImage> image_;
+    QStringList imageFiles_;
+    bool imagesWritten_ = true;
 };

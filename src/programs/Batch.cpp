@@ -1,5 +1,6 @@
 #include "programs/Batch.h"
 #include "content/BarcodeSample.h"
+#include "content/DynView.h"
 #include "demo/DemoDatabase.h"
 #include "content/DynGraphik.h"
 #include "content/DynLabel.h"
@@ -16,11 +17,14 @@
 #include "objects/ObjectList.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
+#include "platform/Printer.h"
 #include "platform/db/Session.h"
 #include "platform/Screen.h"
 #include "programs/DataSample.h"
 #include "shell/Variable.h"
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -326,6 +330,168 @@ bool WriteContentSample(const QString& dir, QString& file, QString& error)
 }
 } // namespace
 
+namespace {
+// The printer as render found it, given back when it is done.
+class TPrinterScope {
+public:
+    TPrinterScope() : printer_(TPrinter::Get()), index_(printer_.PrinterIndex()), paper_(printer_.Paper()),
+                      orientation_(printer_.PaperOrientation())
+    {
+    }
+    ~TPrinterScope()
+    {
+        if (printer_.Printing())
+            printer_.Abort();
+        printer_.SetImageOutput(QString(), 0);
+        printer_.SetOutputFile(QString());
+        if (printer_.PrinterIndex() != index_) {
+            printer_.SetPrinterIndex(index_);
+            printer_.SetPaper(paper_, orientation_);
+        }
+    }
+    TPrinterScope(const TPrinterScope&) = delete;
+    TPrinterScope& operator=(const TPrinterScope&) = delete;
+
+private:
+    TPrinter& printer_;
+    int index_;
+    QPageSize paper_;
+    QPageLayout::Orientation orientation_;
+};
+} // namespace
+
+bool RenderProject(const QString& fileName, const TRenderOptions& options, QTextStream& err, QString& error)
+{
+    PrepareSettings();
+    // Nobody to ask: what would be shown is collected and makes the output incomplete.
+    const TCollectedDialogs dialogs;
+    const QFileInfo info(fileName);
+    if (info.isDir()) {
+        error = Texts(572).arg(fileName);
+        return false;
+    }
+    if (!info.isFile()) {
+        error = Texts(573).arg(fileName);
+        return false;
+    }
+    TSessionDirScope sessionDir(WorkDir);
+    QWidget host;
+    host.resize(1024, 768);
+    TDYNProject project(nullptr, &host);
+    if (!project.LoadProject(fileName)) {
+        error = !dialogs.Texts().isEmpty() ? dialogs.Texts().join(' ') : QStringLiteral("%1: cannot be read").arg(fileName);
+        return false;
+    }
+    if (options.Form < 0 || options.Form > project.FormCount() || project.FormCount() == 0) {
+        error = QStringLiteral("%1 has no form %2 (it has %3)").arg(fileName).arg(options.Form).arg(project.FormCount());
+        return false;
+    }
+    TPrinterScope printerScope;
+    TPrinter& printer = TPrinter::Get();
+    if (!options.PngDir.isEmpty()) {
+        printer.SetImageOutput(options.PngDir, options.Dpi);
+    } else {
+        if (!printer.IsPdf()) {
+            // The pages were laid out for the printer's paper: the PDF takes the same.
+            const QPageSize paper = printer.Paper();
+            const QPageLayout::Orientation orientation = printer.PaperOrientation();
+            printer.SetPrinterIndex(-1);
+            printer.SetPaper(paper, orientation);
+        }
+        printer.SetOutputFile(options.Pdf);
+    }
+    const QString title = QFileInfo(fileName).completeBaseName();
+    if (!printer.BeginDoc(title)) {
+        error = QStringLiteral("%1: the document cannot be begun").arg(options.PngDir.isEmpty() ? options.Pdf : options.PngDir);
+        return false;
+    }
+    bool ok = true;
+    QElapsedTimer sinceLine;
+    sinceLine.start();
+    const int first = options.Form > 0 ? options.Form - 1 : 0;
+    const int last = options.Form > 0 ? options.Form - 1 : project.FormCount() - 1;
+    for (int i = first; ok && i <= last; ++i) {
+        TDynDBForm* form = project.Form(i);
+        form->CompletePendingLayout();
+        CurrentForm = form;
+        if (i > first)
+            ok = printer.NewPage();
+        form->RunProgress = [&err, &sinceLine, form](Int32 records, Int32 pages) {
+            if (sinceLine.elapsed() >= 1000) {
+                err << QStringLiteral("%1: %2").arg(form->Name, Texts(681).arg(records).arg(pages)) << Qt::endl;
+                sinceLine.restart();
+            }
+            return true;
+        };
+        ok = ok && PrintFormPages(*form);
+        form->RunProgress = nullptr;
+    }
+    CurrentForm = nullptr;
+    const int pages = printer.PageNumber();
+    if (ok)
+        ok = printer.EndDoc();
+    else
+        printer.Abort();
+    if (ok && options.PngDir.isEmpty())
+        ok = QFileInfo(options.Pdf).size() > 0;
+    if (ok && !options.PngDir.isEmpty())
+        ok = printer.ImageFiles().size() == pages;
+    if (!dialogs.Texts().isEmpty()) {
+        error = dialogs.Texts().join(' ');
+        return false;
+    }
+    if (!ok) {
+        if (options.PngDir.isEmpty())
+            QFile::remove(options.Pdf);
+        error = QStringLiteral("%1: the pages could not all be written").arg(options.PngDir.isEmpty() ? options.Pdf : options.PngDir);
+    }
+    return ok;
+}
+
+namespace {
+// "render FILE (--pdf OUT | --png DIR [--dpi N]) [--form N]"; false with a reason.
+bool ParseRender(const QStringList& args, QString& file, TRenderOptions& options, QString& error)
+{
+    if (args.size() < 2) {
+        error = QStringLiteral("render needs a project file");
+        return false;
+    }
+    file = args[1];
+    for (int i = 2; i < args.size(); i += 2) {
+        const QString& option = args[i];
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("%1 needs a value").arg(option);
+            return false;
+        }
+        const QString& value = args[i + 1];
+        bool number = true;
+        if (option == QStringLiteral("--pdf")) {
+            options.Pdf = value;
+        } else if (option == QStringLiteral("--png")) {
+            options.PngDir = value;
+        } else if (option == QStringLiteral("--dpi")) {
+            options.Dpi = value.toInt(&number);
+            number = number && options.Dpi >= 10 && options.Dpi <= 1200;
+        } else if (option == QStringLiteral("--form")) {
+            options.Form = value.toInt(&number);
+            number = number && options.Form >= 1;
+        } else {
+            error = QStringLiteral("unknown option %1").arg(option);
+            return false;
+        }
+        if (!number) {
+            error = QStringLiteral("%1 %2 is not a number it takes").arg(option, value);
+            return false;
+        }
+    }
+    if (options.Pdf.isEmpty() == options.PngDir.isEmpty()) {
+        error = QStringLiteral("render writes either --pdf OUT.pdf or --png DIR");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool WriteDemoProjects(const QString& dir, QStringList& written, QString& error)
 {
     PrepareSettings();
@@ -380,9 +546,24 @@ bool WriteDemoData(const QString& alias, const QString& dir, QString& error)
 
 int RunBatch(const QStringList& args, QTextStream& out, QTextStream& err)
 {
-    const QString usage =
-        QStringLiteral("usage: kivotek-batch info FILE | kivotek-batch demo DIR | kivotek-batch demo-data ALIAS [DIR]");
+    const QString usage = QStringLiteral(
+        "usage: kivotek-batch info FILE | kivotek-batch demo DIR | kivotek-batch demo-data ALIAS [DIR] | "
+        "kivotek-batch render FILE (--pdf OUT.pdf | --png DIR [--dpi N]) [--form N]");
     QString error;
+    if (!args.isEmpty() && args[0] == QStringLiteral("render")) {
+        QString file;
+        TRenderOptions options;
+        if (!ParseRender(args, file, options, error)) {
+            err << error << Qt::endl << usage << Qt::endl;
+            return 2;
+        }
+        if (!RenderProject(file, options, err, error)) {
+            err << error.simplified() << Qt::endl;
+            return 1;
+        }
+        out << (options.PngDir.isEmpty() ? options.Pdf : options.PngDir) << Qt::endl;
+        return 0;
+    }
     if (args.size() >= 2 && args.size() <= 3 && args[0] == QStringLiteral("demo-data")) {
         if (!WriteDemoData(args[1], args.value(2), error)) {
             err << error.simplified() << Qt::endl;

@@ -458,6 +458,19 @@ constexpr TTextDefault TextDefaults[] = {
     // The program's own texts: a database server that cannot be reached
     {640, "Nothing was changed: %1"},
     {641, "The records could not be read again and may be out of date: %1"},
+    // The preview: a long run's progress, the navigators' hints, printing that fails
+    {680, "Cancel"},
+    {681, "%1 records, %2 pages"},
+    {682, "First page"},
+    {683, "Prior page"},
+    {684, "Next page"},
+    {685, "Last page"},
+    {686, "First group"},
+    {687, "Prior group"},
+    {688, "Next group"},
+    {689, "Last group"},
+    {690, "The printer could not begin the document."},
+    {691, "The document could not be printed completely."},
     // Saves that fail: the file saved before stays as it was
     {700, "%1 was not saved. %2. What was saved before is unchanged."},
     {701, "The protection copy %1 could not be written, so %2 was not saved. %3."},

@@ -219,7 +219,7 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     EXPECT_TRUE(menu->SqlItem->isEnabled());
     menu->AddPopup->close();
     QTest::mouseClick(menu->FileCaption, Qt::LeftButton);
-    EXPECT_FALSE(menu->PreviewItem->isEnabled());
+    EXPECT_TRUE(menu->PreviewItem->isEnabled());
     menu->FilePopup->close();
 
     // Contact writes a mail to the maker.
@@ -597,6 +597,7 @@ TEST_F(Commands, ProjectSavedLockedOpensLocked)
     EXPECT_FALSE(d->PagesHidden);
     EXPECT_FALSE(Modified);
     ScriptedDialogs()->QueueText(file);
+    ScriptedDialogs()->QueueCancel(); // the preview the locked project opens
     QTest::mouseClick(d->ToolBar->OpenButton, Qt::LeftButton);
     EXPECT_EQ(d->Project->Title, file);
     EXPECT_TRUE(AllLocked);
