@@ -218,6 +218,9 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
         return;
     if (kind == pkDBReport && !FormTakesReport())
         return;
+    // On a label form new objects go inside the label.
+    if (kind != NewFormEntry && container == CurrentForm && FormHoldsLabel(CurrentForm))
+        return;
     Creating = true;
     HideAllHandles();
     const QString action = Texts(243); // "Insert"
@@ -455,12 +458,13 @@ TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* 
         // A database label lies on a form of its own with nothing but header and footer; a
         // label form takes other objects only inside its label.
         const bool label = object->KindInfo.Code == kcDBEtikett;
-        const bool onLabelForm = form && container == form && !FormTakesLabelSheet(form) && form->DataPages;
+        const bool onLabelForm = form && container == form && FormHoldsLabel(form);
         if (label ? !(form && container == form && FormTakesLabelSheet(form)) : onLabelForm) {
             TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
             kept = false;
             // Reading the label marked the form as a label form.
-            form->DataPages = dataPagesBefore;
+            if (form)
+                form->DataPages = dataPagesBefore;
         } else if (reportBefore && form->ReportTable != reportBefore) {
             // A form holds one report table (also one inside a pasted container): the one it has
             // stays its report.

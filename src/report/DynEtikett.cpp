@@ -19,7 +19,6 @@ TPropertySet LabelRows()
     return MakePropertySet({5, 6, 7, 8, 9, 30, 33, 34, 44, 70, 71, 72, 73, 74, 88, 90});
 }
 
-constexpr int SaveRowsBit = 44; // "Save" and "Save as"
 constexpr int GapRowHorz = 7, GapRowVert = 8;
 constexpr quint8 LabelInteraction = ibMoveX | ibMoveY | ibSizeWidth | ibSizeHeight | ibReport;
 } // namespace
@@ -115,10 +114,9 @@ TDynEtikett::TDynEtikett(TComponent* owner, QWidget* parent) : TDynRichEdit(owne
     RebuildName();
     SetHint(Name);
     Interaction = LabelInteraction;
+    // The rows "Save" and "Save as" are there for a label read from a file too: the catalogue
+    // is reached through the designer whenever a row is added.
     PropertySet = LabelRows();
-    // A label read from a file is not saved from the designer's rows until it is laid out.
-    if (Loading)
-        PropertySet.reset(SaveRowsBit);
     CollectPropertyRows();
     if (parent) {
         HandleRight = new THilfsEtikett(this, parent, true);

@@ -559,3 +559,13 @@ bool FormTakesLabelSheet(const TDynDBForm* form)
     }
     return true;
 }
+
+bool FormHoldsLabel(const TDynDBForm* form)
+{
+    if (!form || !form->Children)
+        return false;
+    for (int i = 0; i < form->Children->Count(); ++i)
+        if (const TDynPanel* child = form->Children->Panel(i); child && child->KindInfo.Code == kcDBEtikett)
+            return true;
+    return false;
+}

@@ -109,3 +109,5 @@ private:
 
 // Whether the form can become a label form: it holds nothing but its header and footer.
 bool FormTakesLabelSheet(const TDynDBForm* form);
+// Whether a database label lies on the form: the form takes other objects only inside the label.
+bool FormHoldsLabel(const TDynDBForm* form);
