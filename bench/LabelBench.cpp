@@ -111,10 +111,9 @@ double RunLabelForm(const QString& pdf, long& grownKb)
         auto* text = new TDynDBSum(form, label, nullptr, sfDatafield);
         label->Children->Add(text);
         text->OwnerList = label->Children.get();
-        text->HAlign = 0;
         text->BindDataSource(source);
         text->BindField(source->DataSet->FindField(QString::fromLatin1(line.Field)));
-        text->UpdateLayout();
+        text->SetContentAlignment(-1, 0);
         text->show();
     }
     DrawRect = TDrawRect{0, 0, 0, 0, BarX, BarY, BarX + BarW, BarY + BarH};

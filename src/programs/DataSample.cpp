@@ -285,10 +285,9 @@ bool WriteLabelSample(const QString& dir, QString& file, QString& error)
             auto* text = new TDynDBSum(form, label, nullptr, sfDatafield);
             label->Children->Add(text);
             text->OwnerList = label->Children.get();
-            text->HAlign = 0;
             text->BindDataSource(table);
             text->BindField(field);
-            text->UpdateLayout();
+            text->SetContentAlignment(-1, 0);
             text->show();
         }
         CurrentForm = previous;

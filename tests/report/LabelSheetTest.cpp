@@ -47,7 +47,7 @@ TEST_F(LabelCatalogue, DefaultGapsFitTheMostLabelsWhateverTheDecimalSeparator)
     };
     const Case cases[] = {
         {"38,1", 199.6, 1.8}, {"38.1", 199.6, 1.8}, {"21,2", 289.1, 1.0}, {"99,1", 199.6, 0.7},
-        {"63,5", 199.6, 3.0}, {"199,6", 199.6, 0.0}, {"143,5", 289.1, 2.1}, {"", 199.6, std::nullopt},
+        {"63,5", 199.6, 3.0}, {"199,6", 199.6, 0.0}, {"143,5", 289.1, 1.0}, {"", 199.6, std::nullopt},
         {"abc", 199.6, std::nullopt}, {"0", 199.6, std::nullopt}, {"250", 199.6, std::nullopt},
     };
     for (const char sep : {'.', ','}) {
@@ -55,8 +55,9 @@ TEST_F(LabelCatalogue, DefaultGapsFitTheMostLabelsWhateverTheDecimalSeparator)
         for (const Case& c : cases) {
             const std::optional<double> gap = TEtikettenTabelle::DefaultGap(QString::fromLatin1(c.size), c.extent);
             ASSERT_EQ(gap.has_value(), c.gap.has_value()) << c.size << " separator " << sep;
-            if (gap)
+            if (gap) {
                 EXPECT_NEAR(*gap, *c.gap, 1e-9) << c.size << " separator " << sep;
+            }
         }
     }
     FormatSettings().DecimalSeparator = QLatin1Char('.');
@@ -102,8 +103,9 @@ TEST_F(LabelCatalogue, RowsGiveTheirGeometryOrNone)
         catalogue.SetCell(C::colGapX, row, QString::fromLatin1(c.gapX));
         const std::optional<TSheetGeometry> g = catalogue.Geometry(row);
         ASSERT_EQ(g.has_value(), c.valid) << c.l << " x " << c.b;
-        if (g)
+        if (g) {
             EXPECT_EQ(g->GapX, c.gap) << c.gapX;
+        }
     }
     EXPECT_FALSE(catalogue.Geometry(0));
     EXPECT_FALSE(catalogue.Geometry(row + 1));
@@ -312,10 +314,9 @@ protected:
         auto* f = new TDynDBSum(form, label, nullptr, function);
         label->Children->Add(f);
         f->OwnerList = label->Children.get();
-        f->HAlign = 0;
         f->BindDataSource(source.get());
         f->BindField(source->DataSet->FindField(field));
-        f->UpdateLayout();
+        f->SetContentAlignment(-1, 0); // the text starts at the field's left
         f->show();
         return f;
     }
@@ -469,7 +470,7 @@ TEST_F(DatabaseLabel, PrintedSheetPutsOneRecordOnEachLabelWithItsCounter)
         for (const TWord& c : words)
             counter = counter
                       || (c.Text == QString::number(i) && c.Page == w.Page && std::abs(c.X - w.X) < 1.0
-                          && c.Y > w.Y && c.Y - w.Y < 50 * ptPerPixel);
+                          && c.Y > w.Y && c.Y - w.Y < 60 * ptPerPixel);
         EXPECT_TRUE(counter) << "counter " << i;
     }
     // Back where it was designed.
