@@ -229,9 +229,10 @@ void ShowLabelSheets(TObjectgenerator& d)
         return;
     }
     d.HideAllHandles();
+    const bool existed = d.findChild<TCatalogueHolder*>(QStringLiteral("LabelSheetCatalogue"), Qt::FindDirectChildrenOnly);
     TEtikettenTabelle& catalogue = LabelCatalogue(d);
-    // The settings file may have changed meanwhile; rows changed here and not saved stay.
-    if (!catalogue.Modified)
+    // The settings file may have changed since it was read; rows changed here and not saved stay.
+    if (existed && !catalogue.Modified)
         catalogue.Load();
     TLabelSheetPanel panel(d, catalogue, &d);
     TDialogs::Get().ExecModal(panel);

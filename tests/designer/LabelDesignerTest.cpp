@@ -80,6 +80,16 @@ protected:
         return DesignerDriver::NewChild<TDynEtikett>(form, before);
     }
 
+    // The texts of the message boxes shown (not the titles of windows).
+    static QStringList Messages()
+    {
+        QStringList out;
+        for (const TScriptedDialogs::Shown& shown : ScriptedDialogs()->ShownDialogs())
+            if (shown.kind == TScriptedDialogs::Kind::Message || shown.kind == TScriptedDialogs::Kind::Info)
+                out << shown.text;
+        return out;
+    }
+
     TCloneDataSource* source = nullptr;
 };
 
@@ -103,13 +113,13 @@ TEST_F(LabelDesigner, SheetFromTheCatalogueIsGappedLockedAndPrinted)
     // A second label sheet on the same form is refused.
     ScriptedDialogs()->Reset();
     Pick(menu->AddCaption, menu->LabelItem);
-    EXPECT_EQ(ScriptedDialogs()->Texts(), QStringList{Texts(211)});
+    EXPECT_EQ(Messages(), QStringList{Texts(211)});
 
     // A typed distance is the gap that prints: the handle moves with it.
-    Type("CAbstandHorz", QStringLiteral("5"));
-    EXPECT_EQ(label->GapX, 19); // [5 x 96 / 25.4]
+    Type("CAbstandHorz", QStringLiteral("2"));
+    EXPECT_EQ(label->GapX, 8); // [2 x 96 / 25.4]
     ASSERT_NE(label->HandleRight, nullptr);
-    EXPECT_EQ(label->HandleRight->Left(), label->Left() + label->Width() + 19);
+    EXPECT_EQ(label->HandleRight->Left(), label->Left() + label->Width() + 8);
     EXPECT_TRUE(label->HandleRight->isVisible());
 
     // The handle below dragged 10 pixels down widens the vertical gap by as much.
@@ -163,8 +173,7 @@ TEST_F(LabelDesigner, SheetFromTheCatalogueIsGappedLockedAndPrinted)
 
 TEST_F(LabelDesigner, CatalogueEditsAreSavedAndARowWithoutSizeIsNotApplied)
 {
-    TEtikettenTabelle* shown = nullptr;
-    ScriptedDialogs()->QueueModal([&shown](QDialog& window) {
+    ScriptedDialogs()->QueueModal([](QDialog& window) {
         auto* panel = dynamic_cast<TLabelSheetPanel*>(&window);
         if (!panel)
             return int(QDialog::Rejected);
@@ -173,15 +182,15 @@ TEST_F(LabelDesigner, CatalogueEditsAreSavedAndARowWithoutSizeIsNotApplied)
         panel->Grid->item(last, TEtikettenTabelle::colName)->setText(QStringLiteral("Folder"));
         panel->Grid->item(last, TEtikettenTabelle::colL)->setText(QStringLiteral("190"));
         panel->SaveBtn->click();
-        // Without its height the row gives no label.
-        panel->Grid->setCurrentCell(last, TEtikettenTabelle::colName);
+        // Saving compacted the empty row before it away. Without its height the row gives no label.
+        EXPECT_EQ(panel->Grid->rowCount(), last);
+        panel->Grid->setCurrentCell(last - 1, TEtikettenTabelle::colName);
         panel->OpenBtn->click();
         panel->CloseBtn->click();
         return window.result();
     });
     Pick(menu->AddCaption, menu->LabelItem);
-    (void)shown;
-    EXPECT_EQ(ScriptedDialogs()->Texts(), QStringList{Texts(733)});
+    EXPECT_EQ(Messages(), QStringList{Texts(733)});
     EXPECT_EQ(form->Children->Count(), 2);
     EXPECT_FALSE(form->DataPages);
     TEtikettenTabelle read;
