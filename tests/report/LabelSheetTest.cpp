@@ -475,6 +475,24 @@ TEST_F(DatabaseLabel, PrintedSheetPutsOneRecordOnEachLabelWithItsCounter)
     }
     // Back where it was designed.
     EXPECT_EQ(label->pleft, form->ContentFrame->LogicalRect().Left);
+
+    // One page, as the form's page dispatch asks the label for it: the second holds the last four
+    // records at the places of the first four, counted on from 21.
+    const QString second = dir.filePath(QStringLiteral("second.pdf"));
+    printer.SetOutputFile(second);
+    PrintAllPages = false;
+    form->PageIndex = 1;
+    ASSERT_TRUE(printer.BeginDoc(QStringLiteral("page 2")));
+    PaintingForOutput = true;
+    label->PaintTo(*printer.Canvas());
+    PaintingForOutput = false;
+    ASSERT_TRUE(printer.EndDoc());
+    QStringList texts;
+    for (const TWord& w : PdfWords(second)) {
+        EXPECT_EQ(w.Page, 0);
+        texts << w.Text;
+    }
+    EXPECT_EQ(texts, (QStringList{"Name21", "Name22", "Name23", "21", "22", "23", "Name24", "24"}));
 }
 
 TEST_F(DatabaseLabel, GapsGoWithTheRecordAndMarkTheFormAsALabelForm)
