@@ -5,9 +5,12 @@
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/ObjectList.h"
+#include "objects/PageOutput.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryStream.h"
 #include "platform/Printer.h"
+#include "platform/Canvas.h"
+#include <QImage>
 #include "report/DynDBSum.h"
 #include "report/DynEtikett.h"
 #include "report/EtikettenTabelle.h"
@@ -493,6 +496,55 @@ TEST_F(DatabaseLabel, PrintedSheetPutsOneRecordOnEachLabelWithItsCounter)
         texts << w.Text;
     }
     EXPECT_EQ(texts, (QStringList{"Name21", "Name22", "Name23", "21", "22", "23", "Name24", "24"}));
+}
+
+// A preview as the label sees it: page surfaces on request, the recount flag, the page labels.
+class TestPreview : public TPageOutput {
+public:
+    TCanvas* FreshPage() override
+    {
+        pages.push_back(std::make_unique<QImage>(800, 1100, QImage::Format_RGB32));
+        canvases.push_back(std::make_unique<TCanvas>(pages.back().get(), TCanvasKind::Page));
+        return canvases.back().get();
+    }
+    bool RecountNeeded() const override { return recount; }
+    void SetRecountNeeded(bool value) override { recount = value; }
+    void UpdatePageLabels() override { ++labelUpdates; }
+    bool Showing() const override { return true; }
+    bool ShowingGroup() const override { return false; }
+    void SetShowingGroup(bool) override {}
+    void SourceChanged(TCloneDataSource*) override {}
+    void ClearGroupChooser() override {}
+    void PrintGroupPages() override {}
+    bool Progress(Int32, Int32) override { return true; }
+
+    bool recount = true;
+    int labelUpdates = 0;
+    std::vector<std::unique_ptr<QImage>> pages;
+    std::vector<std::unique_ptr<TCanvas>> canvases;
+};
+
+TEST_F(DatabaseLabel, PreviewCountsThePagesOnceAndGetsAFreshPageForEachFurtherOne)
+{
+    TEtikettenTabelle catalogue;
+    TDynEtikett* label = Place(*catalogue.Geometry(2));
+    AddField(label, 10, 8, QStringLiteral("NAME"));
+    TestPreview preview;
+    form->Output = &preview;
+    TCanvas* first = preview.FreshPage();
+    PaintingForOutput = true;
+    label->PaintTo(*first);
+    EXPECT_FALSE(preview.recount);
+    EXPECT_EQ(preview.labelUpdates, 1);
+    EXPECT_EQ(form->LastRecordIndex, 1); // 25 records, 21 a page
+    EXPECT_EQ(preview.pages.size(), 1u);
+    // Printing every page from the preview asks it for the second page.
+    PrintAllPages = true;
+    label->PaintTo(*first);
+    PaintingForOutput = false;
+    EXPECT_EQ(preview.pages.size(), 2u);
+    EXPECT_TRUE(source->DataSet->Eof());
+    form->Output = nullptr;
 }
 
 TEST_F(DatabaseLabel, GapsGoWithTheRecordAndMarkTheFormAsALabelForm)
