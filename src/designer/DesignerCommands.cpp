@@ -30,6 +30,7 @@
 #include "platform/Dialogs.h"
 #include "report/DynDBSum.h"
 #include "report/DynPrintTabelle.h"
+#include "report/EtikettenTabelle.h"
 #include "shell/Texts.h"
 #include "shell/Variable.h"
 #include <QSignalBlocker>
@@ -216,6 +217,9 @@ void TObjectgenerator::CreateObject(int kind, TDynMultiPanel* container)
     if (kind != NewFormEntry && !container)
         return;
     if (kind == pkDBReport && !FormTakesReport())
+        return;
+    // On a label form new objects go inside the label.
+    if (kind != NewFormEntry && container == CurrentForm && FormHoldsLabel(CurrentForm))
         return;
     Creating = true;
     HideAllHandles();
@@ -412,6 +416,7 @@ TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* 
 {
     TDynDBForm* const form = CurrentForm;
     TDynPanel* const reportBefore = form ? form->ReportTable : nullptr;
+    const bool dataPagesBefore = form && form->DataPages;
     TDynPanel* const parentBefore = CurrentParent;
     TObjectList* const listBefore = CurrentList;
     d.HideAllHandles();
@@ -450,11 +455,16 @@ TDynPanel* PasteRead(TObjectgenerator& d, TDYNProject* project, TDynMultiPanel* 
         pastedForm->OwnerList = project->Children.get();
         CurrentForm = pastedForm;
     } else if (kept) {
-        // A database label needs a form of its own with nothing but header and footer.
+        // A database label lies on a form of its own with nothing but header and footer; a
+        // label form takes other objects only inside its label.
         const bool label = object->KindInfo.Code == kcDBEtikett;
-        if (label && !(form && form->Children->Count() == 2 && container != form)) {
+        const bool onLabelForm = form && container == form && FormHoldsLabel(form);
+        if (label ? !(form && container == form && FormTakesLabelSheet(form)) : onLabelForm) {
             TDialogs::Get().MessageDlg(Texts(211), TMsgDlgType::Warning, mbOK);
             kept = false;
+            // Reading the label marked the form as a label form.
+            if (form)
+                form->DataPages = dataPagesBefore;
         } else if (reportBefore && form->ReportTable != reportBefore) {
             // A form holds one report table (also one inside a pasted container): the one it has
             // stays its report.

@@ -1,6 +1,7 @@
 // The designer's main menu: four captions in the menu strip, their popups and what the entries
 // start.
 #include "designer/PanelMenu.h"
+#include "designer/LabelSheetPanel.h"
 #include "designer/Objectgenerator.h"
 #include "designer/UndoHistory.h"
 #include "objects/DYNProject.h"
@@ -128,8 +129,8 @@ void TPanelMenu::BuildAddMenu()
     kindItem(AddPopup, Texts(285), pkPanel);
     AddPopup->addSeparator();
     kindItem(AddPopup, Texts(286), pkEditfield);
-    // The label sheet opens its own panel; the entry stays off while the program has none.
-    LabelItem = AddItem(AddPopup, Texts(289), nullptr);
+    // The label sheet opens the catalogue of label sheets.
+    LabelItem = AddItem(AddPopup, Texts(289), [d] { ShowLabelSheets(*d); });
     GraficMenu = AddPopup->addMenu(Texts(290));
     kindItem(GraficMenu, Texts(291), pkPicture);
     kindItem(GraficMenu, Texts(145), pkLine);
@@ -259,7 +260,7 @@ void TPanelMenu::UpdateEnabled()
         action->setEnabled(usable && TObjectgenerator::CanCreateKind(kind));
     for (const auto& [action, kind] : FieldItems)
         action->setEnabled(usable && TObjectgenerator::CanCreateKind(kind));
-    LabelItem->setEnabled(false);
+    LabelItem->setEnabled(usable);
     SqlItem->setEnabled(usable);
     PreviewItem->setEnabled(PreviewAvailable());
     LockItem->setText(Texts(AllLocked ? 275 : 276));

@@ -9,6 +9,7 @@
 #include "designer/BrushStyleImage.h"
 #include "designer/DataGridRows.h"
 #include "designer/GridRows.h"
+#include "designer/LabelRows.h"
 #include "designer/ObComboBox.h"
 #include "designer/ObPanel.h"
 #include "designer/Objectgenerator.h"
@@ -635,7 +636,7 @@ void TObjectgenerator::CommitRow(const TObPanel& row, TDynPanel* o, const QStrin
     auto* graphic = dynamic_cast<TDynGraphik*>(o);
     auto* richEdit = dynamic_cast<TDynRichEdit*>(o);
     TDYNProject* project = dynamic_cast<TDYNProject*>(o);
-    if (GridRows::Commit(row.Index, o, p)) {
+    if (GridRows::Commit(row.Index, o, p) || LabelRows::Commit(row.Index, o, p)) {
         Modified = true;
         return;
     }

@@ -10,6 +10,7 @@
 #include "designer/BrushStyleImage.h"
 #include "designer/DataGridRows.h"
 #include "designer/GridRows.h"
+#include "designer/LabelRows.h"
 #include "designer/ObComboBox.h"
 #include "designer/ObPanel.h"
 #include "designer/Objectgenerator.h"
@@ -324,6 +325,8 @@ QString TObjectgenerator::RowRawValue(const TObPanel& row, bool& number) const
         return QString::number(RoundHalfEven(value));
     };
     if (const std::optional<QString> value = GridRows::Value(row.Index, o, number))
+        return *value;
+    if (const std::optional<QString> value = LabelRows::Value(row.Index, o, number))
         return *value;
     switch (row.Index) {
     case CSeriendruck:

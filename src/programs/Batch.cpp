@@ -523,6 +523,9 @@ bool WriteDemoProjects(const QString& dir, QStringList& written, QString& error)
         return false;
     }
     written << file;
+    if (!WriteLabelSample(dir, file, error))
+        return false;
+    written << file;
     return true;
 }
 

@@ -13,7 +13,9 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "report/DynDBSum.h"
+#include "report/DynEtikett.h"
 #include "report/DynPrintTabelle.h"
+#include "report/EtikettenTabelle.h"
 #include "report/PrintZeile.h"
 #include "shell/Variable.h"
 #include <QDir>
@@ -216,6 +218,84 @@ bool WriteDataSample(const QString& dir, QString& file, QString& error)
             return false;
         }
         file = QDir(dir).filePath(QStringLiteral("Sample3.KvR"));
+        if (!project.SaveProject(file)) {
+            error = QStringLiteral("%1: cannot be written").arg(file);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteLabelSample(const QString& dir, QString& file, QString& error)
+{
+    if (!QDir().mkpath(dir)) {
+        error = QStringLiteral("%1: cannot create the directory").arg(dir);
+        return false;
+    }
+    TSessionDirScope sessionDir(dir);
+    THostData host;
+    if (!host.Open(QStringLiteral("DEMO"))) {
+        error = QStringLiteral("the demo database cannot be opened: %1").arg(Session().LastError());
+        return false;
+    }
+    TDataSource* customers = host.SourceOf(QStringLiteral("Customers"));
+    if (!customers || !customers->DataSet()->Open()) {
+        error = QStringLiteral("the demo database has no customers table");
+        return false;
+    }
+    QWidget window;
+    window.resize(1024, 768);
+    {
+        TDYNProject project(nullptr, &window);
+        project.CreatedText = QStringLiteral("Kivotek sample: address labels");
+        TCloneDataSource* table = TCloneDataSource::WrapTable(&project, customers);
+        project.DataSources.Add(table);
+        TDynDBForm* form = project.NewForm();
+        form->Select();
+        form->Activate();
+        form->BindDataSource(table);
+        // The second built-in sheet: 63.5 x 38.1 mm, three across and seven down.
+        const TEtikettenTabelle catalogue;
+        const std::optional<TSheetGeometry> sheet = catalogue.Geometry(2);
+        TDynDBForm* previous = CurrentForm;
+        CurrentForm = form;
+        TDynEtikett* label = sheet ? TDynEtikett::PlaceOnForm(form, *sheet) : nullptr;
+        if (label) {
+            label->show();
+        }
+        // Company, contact, street, and zip with city: one line each, in logical pixels.
+        struct TLine {
+            const char* Field;
+            TRect Place;
+        };
+        const TLine lines[] = {{"Company", TRect(12, 10, 228, 34)},
+                               {"Contact", TRect(12, 38, 228, 60)},
+                               {"Street", TRect(12, 64, 228, 86)},
+                               {"Zip", TRect(12, 96, 70, 118)},
+                               {"City", TRect(74, 96, 228, 118)}};
+        bool bound = label != nullptr;
+        for (const TLine& line : lines) {
+            TField* field = table->DataSet ? table->DataSet->FindField(QString::fromLatin1(line.Field)) : nullptr;
+            if (!label || !field) {
+                bound = false;
+                break;
+            }
+            const TRect& r = line.Place;
+            DrawRect = TDrawRect{0, 0, 0, 0, r.Left, r.Top, r.Right, r.Bottom};
+            auto* text = new TDynDBSum(form, label, nullptr, sfDatafield);
+            label->Children->Add(text);
+            text->OwnerList = label->Children.get();
+            text->BindDataSource(table);
+            text->BindField(field);
+            text->SetContentAlignment(-1, 0);
+            text->show();
+        }
+        CurrentForm = previous;
+        if (!bound) {
+            error = QStringLiteral("the demo database lacks a field of the label sample");
+            return false;
+        }
+        file = QDir(dir).filePath(QStringLiteral("Sample5.KvR"));
         if (!project.SaveProject(file)) {
             error = QStringLiteral("%1: cannot be written").arg(file);
             return false;

@@ -7,3 +7,8 @@
 // Writes "Sample3.KvR" into dir; the demo database is generated beside it when it is not there
 // yet. False with a reason in error when it cannot be written.
 bool WriteDataSample(const QString& dir, QString& file, QString& error);
+
+// Writes "Sample5.KvR" into dir: address labels of the demo database's customers on an A4 sheet of
+// 3 x 7 labels (63.5 x 38.1 mm), one customer per label. False with a reason in error when it
+// cannot be written.
+bool WriteLabelSample(const QString& dir, QString& file, QString& error);

@@ -475,6 +475,22 @@ constexpr TTextDefault TextDefaults[] = {
     {700, "%1 was not saved. %2. What was saved before is unchanged."},
     {701, "The protection copy %1 could not be written, so %2 was not saved. %3."},
     {702, "%1 is not a picture that can be shown (a BMP or JPEG file is)."},
+    // Label sheets: the catalogue's settings file, its window and gLabels templates
+    {720, "The label sheet settings %1 cannot be read: %2. The catalogue keeps the rows it has."},
+    {721, "The label sheet settings %1 cannot be read: %2. Read the protection copy %3 instead? "
+          "Otherwise the catalogue keeps the rows it has."},
+    {722, "it is no label sheet settings file"},
+    {723, "it breaks off before its end"},
+    {724, "it cannot be opened"},
+    {725, "Import"},
+    {726, "gLabels templates (*.template;*.xml)|*.template;*.xml|All Files (*.*)|*.*"},
+    {727, "No label sheet was taken from %1: %2."},
+    {728, "%1 label sheets were added from %2."},
+    {729, "Label sheets"},
+    {730, "it holds no rectangular or round label template with a layout"},
+    {731, "it is no XML file"},
+    {732, "The sheets of rows 1 to 10 are built in and stay as they are."},
+    {733, "This row gives no label: it needs a length (L) and a width (B) above 0, or a saved label file."},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

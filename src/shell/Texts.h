@@ -9,7 +9,7 @@
 // The classic table holds entries 0..500; the program's own texts (messages the classic table
 // has no words for) follow from 501 on.
 constexpr int ClassicTextCount = 501;
-constexpr int TextCount = 720;
+constexpr int TextCount = 740;
 
 // Writes every English default and clears entries 81, 82, 219..223, 287 and 288.
 // Entries without a default are left as they are (empty unless a loader has set them).

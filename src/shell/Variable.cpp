@@ -1,4 +1,5 @@
 #include "shell/Variable.h"
+#include "shell/NumberReader.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "platform/Printer.h"
@@ -130,7 +131,7 @@ void InitVariables(const QString& programDir)
     SharedStream = nullptr;
 }
 
-double ParseNumber(const QString& text)
+std::optional<double> ReadNumber(const QString& text)
 {
     const QChar sep = FormatSettings().DecimalSeparator;
     QString kept;
@@ -140,9 +141,14 @@ double ParseNumber(const QString& text)
         kept += (c == ',' || c == '.') ? sep : c;
     }
     double value = 0;
-    if (!TryStrToFloat(kept, value))
-        return 60.0;
+    if (kept.isEmpty() || !TryStrToFloat(kept, value) || !std::isfinite(value))
+        return std::nullopt;
     return value;
+}
+
+double ParseNumber(const QString& text)
+{
+    return ReadNumber(text).value_or(60.0);
 }
 
 QString BoolText(bool value)

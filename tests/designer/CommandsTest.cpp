@@ -215,7 +215,7 @@ TEST_F(Commands, MenuHoldsEveryEntryInItsPlace)
     for (const auto& [kind, item] : menu->KindItems)
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     EXPECT_TRUE(menu->NewFormItem->isEnabled());
-    EXPECT_FALSE(menu->LabelItem->isEnabled());
+    EXPECT_TRUE(menu->LabelItem->isEnabled());
     EXPECT_TRUE(menu->SqlItem->isEnabled());
     menu->AddPopup->close();
     QTest::mouseClick(menu->FileCaption, Qt::LeftButton);

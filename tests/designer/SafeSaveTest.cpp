@@ -5,6 +5,8 @@
 // protection copy and the autosave backup load. The same child under a file-size limit shows what
 // a full disk does.
 #include "designer/ConfigFile.h"
+#include "designer/LabelSheetPanel.h"
+#include "report/EtikettenTabelle.h"
 #include "objects/DynRichEdit.h"
 #include "platform/MemoryStream.h"
 #include "platform/SafeFile.h"
@@ -103,14 +105,29 @@ ChildResult RunChild(const QString& dir, const std::map<std::string, std::string
 }
 
 // The files a save touches, by their names in the work directory.
-const QStringList SavedFiles = {QStringLiteral("Big.KvR"), QStringLiteral("Big.~KvR"),
-                                QStringLiteral("tmpBackUp.~~KVR"), QStringLiteral("Kivo.cnf")};
+const QStringList SavedFiles = {QStringLiteral("Big.KvR"),         QStringLiteral("Big.~KvR"),
+                                QStringLiteral("tmpBackUp.~~KVR"), QStringLiteral("Kivo.cnf"),
+                                QStringLiteral("EtikettenTabelle.KVE"), QStringLiteral("EtikettenTabelle~KVE")};
 
 bool ConfigReads(const QByteArray& bytes)
 {
     TMemoryStream s(bytes);
     TConfigHead head;
     return ReadConfigHead(s, head);
+}
+
+bool LabelSettingsRead(const QByteArray& bytes)
+{
+    std::vector<TEtikettenTabelle::TRow> rows;
+    QString reason;
+    return TEtikettenTabelle::ParseSettings(bytes, rows, reason);
+}
+
+// The label sheet catalogue with a row named as given, saved into the work directory.
+void SaveLabelSheets(TEtikettenTabelle& catalogue, const QString& name)
+{
+    catalogue.SetCell(TEtikettenTabelle::colName, 13, name);
+    catalogue.Save();
 }
 } // namespace
 
@@ -154,6 +171,7 @@ TEST_F(SaveChild, Run)
     d->SetAutosave(true); // kept on: the configuration changes too
     d->Autosave();
     d->WriteConfig();
+    SaveLabelSheets(LabelCatalogue(*d), QStringLiteral("Saved by the child"));
     SetSaveObserver(nullptr);
     for (const QString& text : Messages().mid(shownBefore))
         std::printf("message %s\n", qPrintable(text));
@@ -189,6 +207,9 @@ protected:
         d->SetAutosave(true);
         d->Autosave();
         d->SetAutosave(false);
+        // The label sheet settings, saved twice: the first file becomes their protection copy.
+        SaveLabelSheets(LabelCatalogue(*d), QStringLiteral("First"));
+        SaveLabelSheets(LabelCatalogue(*d), QStringLiteral("Second"));
         host.reset(); // writes the configuration
         for (const QString& name : SavedFiles) {
             old[name] = ReadAll(work + name);
@@ -237,6 +258,8 @@ TEST_F(SafeSave, KilledAtAnyStepLeavesOldOrNewFilesAndReadableCopies)
         for (const QString& name : {QStringLiteral("Big.KvR"), QStringLiteral("Big.~KvR"), QStringLiteral("tmpBackUp.~~KVR")})
             EXPECT_TRUE(TDYNProject::CheckFile(work + name)) << "killed at step " << stop << ": " << name.toStdString();
         EXPECT_TRUE(ConfigReads(ReadAll(work + QStringLiteral("Kivo.cnf")))) << "killed at step " << stop;
+        for (const QString& name : {QStringLiteral("EtikettenTabelle.KVE"), QStringLiteral("EtikettenTabelle~KVE")})
+            EXPECT_TRUE(LabelSettingsRead(ReadAll(work + name))) << "killed at step " << stop << ": " << name.toStdString();
         if (HasFailure())
             break;
     }

@@ -147,7 +147,7 @@ TEST(Batch, DamagedFilesOfEveryKindGiveOneLineAndNoDialog)
     // through the whole file and overwritten in places.
     QTemporaryDir dir;
     QStringList files = WriteSamples(dir);
-    ASSERT_EQ(files.size(), 4);
+    ASSERT_EQ(files.size(), 5);
     for (const QString& sample : QStringList(files)) {
         QWidget host;
         host.resize(1024, 768);
