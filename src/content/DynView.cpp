@@ -412,6 +412,10 @@ bool TDynView::Progress(Int32 records, Int32 pages)
     if (!ProgressBar->isVisible()) {
         if (workTimer_.elapsed() < ProgressDelay)
             return true;
+        // The first page of a long report is counted before the window is shown: show it now,
+        // so that Cancel can be reached.
+        if (auto* window = qobject_cast<QDialog*>(parentWidget()); window && !window->isVisible())
+            window->show();
         PageNavigator->hide();
         PageLabel->hide();
         PagesLabel->hide();
