@@ -203,3 +203,41 @@ TEST_F(LabelDesigner, CatalogueEditsAreSavedAndARowWithoutSizeIsNotApplied)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LabelDesigner, SavedLabelBecomesACatalogueRowThatBringsItBack)
+{
+    form->Select();
+    ChooseText("CDataSource", QStringLiteral("Customers"));
+    TDynEtikett* label = ChooseSheet(6);
+    ASSERT_NE(label, nullptr);
+    label->SetGaps(20, 10);
+
+    // "Save as" of the label: a catalogue row names its file, with its size in millimetres.
+    const QString file = work + QStringLiteral("Address.KvO");
+    ScriptedDialogs()->QueueText(file);
+    label->SaveObjectAs();
+    TEtikettenTabelle& catalogue = LabelCatalogue(*d);
+    const int row = catalogue.FindFile(file);
+    ASSERT_GT(row, TEtikettenTabelle::FixedRows);
+    EXPECT_EQ(catalogue.Cell(TEtikettenTabelle::colName, row), QStringLiteral("Address"));
+    EXPECT_EQ(catalogue.Cell(TEtikettenTabelle::colL, row), QStringLiteral("99")); // 374 pixels
+    // Saved again under the same name: no second row.
+    const int rows = catalogue.RowCount();
+    label->SaveObject();
+    EXPECT_EQ(catalogue.RowCount(), rows);
+
+    // Deleted, and brought back from its row: the label of the file, with its gaps.
+    label->Select();
+    d->DeleteObject();
+    ASSERT_EQ(form->Children->Count(), 2);
+    TDynEtikett* back = ChooseSheet(row);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GapX, 20);
+    EXPECT_EQ(back->GapY, 10);
+    EXPECT_TRUE(form->DataPages);
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+}
+
+} // namespace
