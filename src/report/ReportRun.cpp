@@ -6,6 +6,7 @@
 #include "grids/Tabelle.h"
 #include "objects/DynDBForm.h"
 #include "objects/PageOutput.h"
+#include "platform/ValueScope.h"
 #include "platform/db/DataSet.h"
 #include "report/DynPrintTabelle.h"
 #include "report/PrintZeile.h"
@@ -302,6 +303,8 @@ bool TPrintTabelle::CountPages()
 {
     TDataSet* ds = DataSource->DataSet;
     TDynDBForm* form = OwnForm();
+    // Output work: fields on the design surface do not follow the records the pass walks.
+    TValueScope<bool> output(PaintingForOutput, true);
     ds->DisableControls();
     DataSource->CountRecords();
     PrintingPass = false;
