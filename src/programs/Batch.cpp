@@ -6,6 +6,7 @@
 #include "content/DynLabel.h"
 #include "content/Header.h"
 #include "data/CloneTable.h"
+#include "data/HostData.h"
 #include "programs/DataSample.h"
 #include "grids/DynEdit.h"
 #include "grids/DynStrGrid.h"
@@ -375,9 +376,13 @@ bool RenderProject(const QString& fileName, const TRenderOptions& options, QText
         return false;
     }
     TSessionDirScope sessionDir(WorkDir);
+    // The host's tables, as the designer offers them: the data sources of a project that wraps
+    // them are found again only among the new project's host wrappers.
+    OpenHostAlias(Session().HostAlias());
     QWidget host;
     host.resize(1024, 768);
     TDYNProject project(nullptr, &host);
+    project.CollectHostDataSources();
     if (!project.LoadProject(fileName)) {
         error = !dialogs.Texts().isEmpty() ? dialogs.Texts().join(' ') : QStringLiteral("%1: cannot be read").arg(fileName);
         return false;

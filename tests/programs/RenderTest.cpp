@@ -12,6 +12,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
+#include "platform/db/Table.h"
 #include "programs/Batch.h"
 #include "report/DynDBSum.h"
 #include "shell/Texts.h"
@@ -126,6 +127,31 @@ TEST_F(Render, SampleWithDataPrintsEveryFormIntoOnePdf)
     EXPECT_EQ(PdfPages(one), 1);
     EXPECT_TRUE(PdfText(one).contains("Products"));
     EXPECT_FALSE(PdfText(one).contains("Customer"));
+}
+
+TEST_F(Render, LabelSheetPrintsEveryCustomerOfTheHostTable)
+{
+    // The address labels wrap a table of the host database: the render finds it as the designer
+    // does, and every customer gets a label, 21 to a sheet.
+    QStringList companies;
+    {
+        TSessionDirScope session(dir.path());
+        TTable table;
+        table.SetDatabaseName(QStringLiteral("DEMO"));
+        table.SetTableName(QStringLiteral("Customers"));
+        table.Open();
+        ASSERT_TRUE(table.Active());
+        for (table.First(); !table.Eof(); table.Next())
+            companies << table.FindField(QStringLiteral("Company"))->AsString();
+    }
+    ASSERT_GT(companies.size(), 21);
+    const QString pdf = File("labels.pdf");
+    const BatchRun r = Batch({"render", File("Sample5.KvR"), "--pdf", pdf});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(PdfPages(pdf), (companies.size() + 20) / 21);
+    const QString text = PdfText(pdf);
+    for (const QString& company : companies)
+        EXPECT_TRUE(text.contains(company)) << company.toStdString();
 }
 
 TEST_F(Render, SerialPrintFormGivesASheetPerRecordWithItsValue)
