@@ -12,6 +12,7 @@
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/ObjectList.h"
+#include "platform/Dialogs.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
 #include "platform/db/Query.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // Messages (no printer installed) are collected, not shown: nothing waits for a click.
+    TCollectedDialogs quiet;
     QTemporaryDir dir;
     InitVariables(dir.path());
     FillTextDefaults();
@@ -207,14 +211,17 @@ int main(int argc, char** argv)
                 return false;
         return true;
     });
-    if (!written)
+    if (!written) {
+        std::fprintf(stderr, "the rows could not be written\n");
         return 0;
+    }
     Session().SetWorkDir(dir.path());
     Session().AddStandardAlias(QStringLiteral("BENCH"), path);
     QWidget window;
     window.resize(1200, 900);
 
     for (int rows : sizes) {
+        std::printf("%d rows...\n", rows);
         TReportSetup report = MakeReport(window, rows);
         if (!report.Table)
             return 0;
@@ -224,8 +231,10 @@ int main(int argc, char** argv)
         TPrinter& printer = TPrinter::Get();
         printer.SetOutputFile(dir.filePath(QStringLiteral("report.pdf")));
         const double start = CpuMs();
-        if (!printer.BeginDoc(QStringLiteral("report")))
+        if (!printer.BeginDoc(QStringLiteral("report"))) {
+            std::fprintf(stderr, "the PDF printer did not begin\n");
             return 0;
+        }
         report.Form->PaintTo(*printer.Canvas());
         printer.EndDoc();
         const double reportMs = CpuMs() - start;
