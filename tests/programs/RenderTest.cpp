@@ -25,6 +25,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTabWidget>
@@ -111,7 +115,10 @@ TEST_F(Render, SampleWithDataPrintsEveryFormIntoOnePdf)
     const BatchRun r = Batch({"render", File("Sample3.KvR"), "--pdf", pdf});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), pdf);
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // Standard error holds at most the progress lines of the long report.
+    static const QRegularExpression progress(QStringLiteral("^.+: \\d+ records, \\d+ pages$"));
+    for (const QString& line : r.err.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(progress.match(line).hasMatch()) << line.toStdString();
     // Three forms: the customer, the products entry form and the report, each on its own sheet.
     EXPECT_GE(PdfPages(pdf), 3);
     EXPECT_TRUE(PdfText(pdf, 1).contains("Customer"));
@@ -323,6 +330,38 @@ TEST_F(SamplePreview, GroupedReportIsPreviewedPagedAndPrintedToPdf)
     EXPECT_EQ(PdfPages(onePage), 1);
     EXPECT_TRUE(PdfText(onePage).contains("Order lines by customer and month"));
     EXPECT_TRUE(PdfText(allPages).contains("Order lines by customer and month"));
+
+    // The printed report shows every customer's group and closes with the totals SQL computes
+    // over the same order lines.
+    QStringList companies;
+    qint64 quantity = 0;
+    double price = 0;
+    {
+        const QString conn = QStringLiteral("sample-sums");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(dir.filePath("KivoDemo.sqlite"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            const QString from = QStringLiteral(" FROM Orders JOIN Customers ON Customers.CustNo = Orders.CustNo"
+                                                " JOIN OrderLines ON OrderLines.OrderNo = Orders.OrderNo");
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT SUM(OrderLines.Quantity), SUM(OrderLines.Price)") + from));
+            ASSERT_TRUE(q.next());
+            quantity = q.value(0).toLongLong();
+            price = q.value(1).toDouble();
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT DISTINCT Customers.Company") + from));
+            while (q.next())
+                companies << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    ASSERT_FALSE(companies.isEmpty());
+    const QString all = PdfText(allPages);
+    for (const QString& company : companies)
+        EXPECT_TRUE(all.contains(company)) << company.toStdString();
+    const QString lastPage = PdfText(allPages, PdfPages(allPages));
+    EXPECT_TRUE(lastPage.contains(QString::number(quantity))) << lastPage.toStdString();
+    EXPECT_TRUE(lastPage.contains(QLocale(QLocale::English).toString(price, 'f', 2))) << lastPage.toStdString();
     EXPECT_EQ(report->Output, nullptr);
     EXPECT_EQ(report->PageIndex, 0);
     EXPECT_TRUE(ScriptedDialogs()->Unexpected().isEmpty());
