@@ -521,6 +521,8 @@ TEST_F(AidsOnForm, PressOnAHelpLineGoesToWhatLiesBeneath)
     QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(0, 40));
     QTest::mousePress(line, Qt::RightButton, {}, QPoint(0, 40));
     form->removeEventFilter(&recorder);
+    // The button goes up again, so that no later test starts with it held.
+    QTest::mouseRelease(line, Qt::RightButton, {}, QPoint(0, 40));
     ASSERT_EQ(recorder.presses.size(), 1);
     EXPECT_EQ(recorder.presses[0], form->Header->pos() + line->pos() + QPoint(0, 40));
 }
