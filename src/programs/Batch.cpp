@@ -94,11 +94,10 @@ QJsonObject VersionOf()
 }
 } // namespace
 
-bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
+namespace {
+// A file the tool can read: a folder or a missing file is said in the text table's words.
+bool IsReadableFile(const QString& fileName, QString& error)
 {
-    PrepareSettings();
-    // A program without windows: what the readers would show goes to the error line.
-    const TCollectedDialogs dialogs;
     const QFileInfo info(fileName);
     if (info.isDir()) {
         error = Texts(572).arg(fileName);
@@ -108,6 +107,17 @@ bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
         error = Texts(573).arg(fileName);
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool FileOutline(const QString& fileName, QJsonObject& outline, QString& error)
+{
+    PrepareSettings();
+    // A program without windows: what the readers would show goes to the error line.
+    const TCollectedDialogs dialogs;
+    if (!IsReadableFile(fileName, error))
+        return false;
     // Stored queries name their aliases: the session works in the program's directory, so that
     // nothing (no demo database) is created in the folder the tool is run from.
     TSessionDirScope sessionDir(WorkDir);
@@ -366,15 +376,8 @@ bool RenderProject(const QString& fileName, const TRenderOptions& options, QText
     PrepareSettings();
     // Nobody to ask: what would be shown is collected and makes the output incomplete.
     const TCollectedDialogs dialogs;
-    const QFileInfo info(fileName);
-    if (info.isDir()) {
-        error = Texts(572).arg(fileName);
+    if (!IsReadableFile(fileName, error))
         return false;
-    }
-    if (!info.isFile()) {
-        error = Texts(573).arg(fileName);
-        return false;
-    }
     TSessionDirScope sessionDir(WorkDir);
     // The host's tables, as the designer offers them: the data sources of a project that wraps
     // them are found again only among the new project's host wrappers.
