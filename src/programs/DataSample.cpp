@@ -146,6 +146,25 @@ bool AddGroupedReport(TDYNProject& project, TCloneDataSource* lines)
 }
 } // namespace
 
+
+namespace {
+// The customers of the demo database, opened through host with the session in the samples'
+// folder; nil with the reason when the database or its table cannot be opened.
+TDataSource* DemoCustomers(THostData& host, QString& error)
+{
+    if (!host.Open(QStringLiteral("DEMO"))) {
+        error = QStringLiteral("the demo database cannot be opened: %1").arg(Session().LastError());
+        return nullptr;
+    }
+    TDataSource* customers = host.SourceOf(QStringLiteral("Customers"));
+    if (!customers || !customers->DataSet()->Open()) {
+        error = QStringLiteral("the demo database has no customers table");
+        return nullptr;
+    }
+    return customers;
+}
+} // namespace
+
 bool WriteDataSample(const QString& dir, QString& file, QString& error)
 {
     if (!QDir().mkpath(dir)) {
@@ -156,15 +175,9 @@ bool WriteDataSample(const QString& dir, QString& file, QString& error)
     // before the session returns to its directory.
     TSessionDirScope sessionDir(dir);
     THostData host;
-    if (!host.Open(QStringLiteral("DEMO"))) {
-        error = QStringLiteral("the demo database cannot be opened: %1").arg(Session().LastError());
+    TDataSource* customers = DemoCustomers(host, error);
+    if (!customers)
         return false;
-    }
-    TDataSource* customers = host.SourceOf(QStringLiteral("Customers"));
-    if (!customers || !customers->DataSet()->Open()) {
-        error = QStringLiteral("the demo database has no customers table");
-        return false;
-    }
 
     QWidget window;
     window.resize(1024, 768);
@@ -234,15 +247,9 @@ bool WriteLabelSample(const QString& dir, QString& file, QString& error)
     }
     TSessionDirScope sessionDir(dir);
     THostData host;
-    if (!host.Open(QStringLiteral("DEMO"))) {
-        error = QStringLiteral("the demo database cannot be opened: %1").arg(Session().LastError());
+    TDataSource* customers = DemoCustomers(host, error);
+    if (!customers)
         return false;
-    }
-    TDataSource* customers = host.SourceOf(QStringLiteral("Customers"));
-    if (!customers || !customers->DataSet()->Open()) {
-        error = QStringLiteral("the demo database has no customers table");
-        return false;
-    }
     QWidget window;
     window.resize(1024, 768);
     {
