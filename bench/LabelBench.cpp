@@ -114,8 +114,12 @@ double RunLabelForm(const QString& pdf, long& grownKb)
         text->BindDataSource(source);
         text->BindField(source->DataSet->FindField(QString::fromLatin1(line.Field)));
         text->SetContentAlignment(-1, 0);
+        // As the floor draws them: texts alone, without frames or backgrounds.
+        text->SetBorderWidth(0);
+        text->SetTransparent(true);
         text->show();
     }
+    label->SetBorderWidth(0);
     DrawRect = TDrawRect{0, 0, 0, 0, BarX, BarY, BarX + BarW, BarY + BarH};
     auto* bar = new TDynBarCode(form, label);
     label->Children->Add(bar);

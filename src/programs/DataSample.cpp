@@ -295,8 +295,13 @@ bool WriteLabelSample(const QString& dir, QString& file, QString& error)
             text->BindDataSource(table);
             text->BindField(field);
             text->SetContentAlignment(-1, 0);
+            // Printed addresses stand on the label alone: no frame, no background.
+            text->SetBorderWidth(0);
+            text->SetTransparent(true);
             text->show();
         }
+        if (label)
+            label->SetBorderWidth(0);
         CurrentForm = previous;
         if (!bound) {
             error = QStringLiteral("the demo database lacks a field of the label sample");
