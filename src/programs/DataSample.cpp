@@ -141,6 +141,10 @@ bool AddGroupedReport(TDYNProject& project, TCloneDataSource* lines)
         counter->ShowContent = true;
     }
     report->RefreshBandIndexes();
+    // On paper: the lines on white, the bands around them in a light grey.
+    for (int band = 0; band < TPrintTabelle::BandCount; ++band)
+        if (TPrintZeile* z = report->Band(band); z && z->Active && z->Row)
+            z->Row->SetColor(band == biText ? clWhite : TColor(0xE8E8E8));
     AddLabel(form, TRect(40, 30, 700, 70), QStringLiteral("Order lines by customer and month"));
     return true;
 }
