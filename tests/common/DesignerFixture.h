@@ -2,6 +2,7 @@
 // A real designer as the program starts it: the host panel in a window of 1200 x 900 creates it,
 // on a screen of 1280 x 1024 at 96 pixels per inch, without a printer, with the program's
 // directory (and so the configuration file) in a temporary directory.
+#include "data/CloneTable.h"
 #include "designer/Objectgenerator.h"
 #include "designer/PanelMenu.h"
 #include "objects/DYNProject.h"
@@ -12,6 +13,8 @@
 #include "shell/OstrevoReportGenerator.h"
 #include "shell/Variable.h"
 #include "tests/common/DesignerDriver.h"
+#include "tests/common/SqlSetup.h"
+#include <QFile>
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -66,6 +69,34 @@ protected:
         host->setProperty("kivoWorkDir", work);
         WorkDir = work;
         Attach();
+    }
+
+    // An SQLite database made by the statements in the temporary directory, which the folder's
+    // Kivo.aliases names as the only alias; the session works there.
+    void MakeSqliteAlias(const QString& alias, const QString& fileName, const QStringList& statements)
+    {
+        RunSql(dir.filePath(fileName), statements);
+        QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[%1]\nDriver=SQLITE\nPath=%2\n").arg(alias, fileName).toUtf8());
+        ini.close();
+        Session().SetWorkDir(dir.path());
+    }
+
+    // The project's own query on the alias, as the SQL panel makes one: open and among the
+    // project's data sources; nil when it does not open.
+    TCloneDataSource* AddOwnQuery(const QString& name, const QString& alias, const QStringList& sql)
+    {
+        TCloneDataSource* s = TCloneDataSource::CreateOwnQuery(d->Project);
+        s->Name = name;
+        s->DatabaseName = alias;
+        s->Query->SetDatabaseName(alias);
+        s->Query->SetSQL(sql);
+        s->QuerySql.Assign(sql);
+        const bool opened = s->SetSql(sql) && s->ReopenQuery();
+        EXPECT_TRUE(opened) << s->Query->LastError().toStdString();
+        d->Project->DataSources.Add(s);
+        return opened ? s : nullptr;
     }
 
     // Takes the designer the host made (again after a new start): d, menu and form.

@@ -1,18 +1,22 @@
 #pragma once
-// A project with one database form over the test database of DataTest, the form current.
+// A project with one database form over the test database of DataTest (or of DataEngineTest, a
+// case per engine), the form current.
 #include "objects/DYNProject.h"
 #include "objects/DynDBForm.h"
 #include "objects/ProjectContext.h"
 #include "tests/common/DataFixture.h"
 #include <memory>
 
-class FormDataTest : public DataTest {
+template <class Base>
+class FormDataOn : public Base {
 protected:
     void SetUp() override
     {
-        DataTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure())
+            return;
         ProjectContext() = TProjectContext{};
-        project = std::make_unique<TDYNProject>(nullptr, window.get());
+        project = std::make_unique<TDYNProject>(nullptr, this->window.get());
         form = project->NewForm();
         CurrentForm = form;
         CurrentParent = form;
@@ -24,9 +28,11 @@ protected:
         CurrentParent = nullptr;
         CurrentForm = nullptr;
         project.reset();
-        DataTest::TearDown();
+        Base::TearDown();
     }
 
     std::unique_ptr<TDYNProject> project;
     TDynDBForm* form = nullptr;
 };
+
+using FormDataTest = FormDataOn<DataTest>;

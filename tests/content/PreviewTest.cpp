@@ -8,6 +8,7 @@
 #include "report/DynDBSum.h"
 #include "report/DynPrintTabelle.h"
 #include "tests/common/DataFixture.h"
+#include "tests/common/PdfTools.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -20,35 +21,6 @@
 #include <QToolButton>
 
 namespace {
-QString Tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-// The text of a PDF, or of one of its pages (from 1).
-QString PdfText(const QString& pdf, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    args << "-layout" << pdf << "-";
-    QProcess p;
-    p.start(Tool("pdftotext"), args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start(Tool("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
 void Click(QAbstractButton* b)
 {
     ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->text().toStdString();
@@ -150,12 +122,12 @@ TEST_F(Preview, SerialPrintPagesFromOneAndPrintsEveryRecordOnItsOwnSheet)
     ASSERT_EQ(PdfPages(pdf), 5);
     const QStringList names = Column(people->DataSet, QStringLiteral("NAME"));
     for (int page = 1; page <= 5; ++page) {
-        const QString text = PdfText(pdf, page);
+        const QString text = PdfText(pdf, page, true);
         EXPECT_TRUE(text.contains("Roster of people")) << page;
         EXPECT_TRUE(text.contains(names[page - 1])) << "page " << page << ": " << text.toStdString();
     }
-    EXPECT_TRUE(PdfText(pdf, 3).contains("O'Hara"));
-    EXPECT_FALSE(PdfText(pdf, 3).contains("Jones")) << "no record is printed over another";
+    EXPECT_TRUE(PdfText(pdf, 3, true).contains("O'Hara"));
+    EXPECT_FALSE(PdfText(pdf, 3, true).contains("Jones")) << "no record is printed over another";
     EXPECT_FALSE(PrintAllPages);
     EXPECT_EQ(form->PageIndex, 0);
 }
@@ -184,7 +156,7 @@ TEST_F(Preview, PrintedPageMatchesThePreviewsOwnPicture)
     ScriptedDialogs()->QueueText(pdf);
     Click(view->PrintPageButton);
     ASSERT_EQ(PdfPages(pdf), 1);
-    EXPECT_TRUE(PdfText(pdf).contains("Roster of people"));
+    EXPECT_TRUE(PdfText(pdf, 0, true).contains("Roster of people"));
 
     QProcess render;
     render.start(Tool("pdftoppm"), {"-r", QString::number(TScreen::PixelsPerInch()), "-png", "-singlefile", pdf,

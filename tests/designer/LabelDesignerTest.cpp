@@ -29,24 +29,11 @@ protected:
         QStringList sql{QStringLiteral("CREATE TABLE Customers (Id INTEGER PRIMARY KEY, Name VARCHAR(30))")};
         for (int i = 0; i < 30; ++i)
             sql << QStringLiteral("INSERT INTO Customers VALUES (%1, 'Customer%2')").arg(i + 1).arg(i, 2, 10, QLatin1Char('0'));
-        RunSql(dir.filePath(QStringLiteral("shop.sqlite")), sql);
-        QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SHOP]\nDriver=SQLITE\nPath=shop.sqlite\n");
-        ini.close();
-        Session().SetWorkDir(dir.path());
+        MakeSqliteAlias(QStringLiteral("SHOP"), QStringLiteral("shop.sqlite"), sql);
         StartDesignerInWork();
-        TCloneDataSource* s = TCloneDataSource::CreateOwnQuery(d->Project);
-        s->Name = QStringLiteral("Customers");
-        const QStringList query{QStringLiteral("SELECT Id, Name FROM Customers ORDER BY Id")};
-        s->DatabaseName = QStringLiteral("SHOP");
-        s->Query->SetDatabaseName(QStringLiteral("SHOP"));
-        s->Query->SetSQL(query);
-        s->QuerySql.Assign(query);
-        ASSERT_TRUE(s->SetSql(query));
-        ASSERT_TRUE(s->ReopenQuery());
-        d->Project->DataSources.Add(s);
-        source = s;
+        source = AddOwnQuery(QStringLiteral("Customers"), QStringLiteral("SHOP"),
+                             {QStringLiteral("SELECT Id, Name FROM Customers ORDER BY Id")});
+        ASSERT_NE(source, nullptr);
         ScriptedDialogs()->Reset();
     }
     void TearDown() override

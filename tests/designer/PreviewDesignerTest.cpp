@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/db/Table.h"
 #include "tests/common/DesignerFixture.h"
+#include "tests/common/PdfTools.h"
 #include "tests/common/SqlSetup.h"
 #include <QDialog>
 #include <QFile>
@@ -18,30 +19,6 @@
 #include <QToolButton>
 
 namespace {
-QString Tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-QString PdfText(const QString& pdf, int page)
-{
-    QProcess p;
-    p.start(Tool("pdftotext"), {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int PdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start(Tool("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
 class PreviewDesigner : public DesignerFixture {
 protected:
     void SetUp() override
@@ -62,16 +39,11 @@ protected:
     // field placed from "Datafield input".
     void BindCustomers()
     {
-        RunSql(dir.filePath(QStringLiteral("shop.sqlite")),
-               {QStringLiteral("CREATE TABLE Customers (Id INTEGER PRIMARY KEY, Name TEXT)"),
-                QStringLiteral("INSERT INTO Customers VALUES (1, 'Smith')"),
-                QStringLiteral("INSERT INTO Customers VALUES (2, 'Jones')"),
-                QStringLiteral("INSERT INTO Customers VALUES (3, 'Brown')")});
-        QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SHOP]\nDriver=SQLITE\nPath=shop.sqlite\n");
-        ini.close();
-        Session().SetWorkDir(dir.path());
+        MakeSqliteAlias(QStringLiteral("SHOP"), QStringLiteral("shop.sqlite"),
+                        {QStringLiteral("CREATE TABLE Customers (Id INTEGER PRIMARY KEY, Name TEXT)"),
+                         QStringLiteral("INSERT INTO Customers VALUES (1, 'Smith')"),
+                         QStringLiteral("INSERT INTO Customers VALUES (2, 'Jones')"),
+                         QStringLiteral("INSERT INTO Customers VALUES (3, 'Brown')")});
         table.Name = QStringLiteral("Customers");
         table.SetDatabaseName(QStringLiteral("SHOP"));
         table.SetTableName(QStringLiteral("Customers"));

@@ -26,29 +26,17 @@ protected:
     void SetUp() override
     {
         DesignerFixture::SetUp();
-        RunSql(dir.filePath(QStringLiteral("sales.sqlite")),
-               {QStringLiteral("CREATE TABLE Sales (Id INTEGER PRIMARY KEY, Region VARCHAR(20), Sold DATETIME, "
-                               "Amount FLOAT)"),
-                QStringLiteral("INSERT INTO Sales VALUES (1, 'North', '2002-01-03 10:00:00', 10)"),
-                QStringLiteral("INSERT INTO Sales VALUES (2, 'South', '2002-02-03 10:00:00', 20)"),
-                QStringLiteral("INSERT INTO Sales VALUES (3, 'North', '2003-01-03 10:00:00', 30)")});
-        QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SALES]\nDriver=SQLITE\nPath=sales.sqlite\n");
-        ini.close();
-        Session().SetWorkDir(dir.path());
+        MakeSqliteAlias(QStringLiteral("SALES"), QStringLiteral("sales.sqlite"),
+                        {QStringLiteral("CREATE TABLE Sales (Id INTEGER PRIMARY KEY, Region VARCHAR(20), Sold DATETIME, "
+                                        "Amount FLOAT)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (1, 'North', '2002-01-03 10:00:00', 10)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (2, 'South', '2002-02-03 10:00:00', 20)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (3, 'North', '2003-01-03 10:00:00', 30)")});
         StartDesignerInWork();
         // The project's own query over the sales, as the SQL panel would make it.
-        TCloneDataSource* s = TCloneDataSource::CreateOwnQuery(d->Project);
-        s->Name = QStringLiteral("Sales");
-        const QStringList sql{QStringLiteral("SELECT Region, Sold, Amount, Id FROM Sales")};
-        s->DatabaseName = QStringLiteral("SALES");
-        s->Query->SetDatabaseName(QStringLiteral("SALES"));
-        s->Query->SetSQL(sql);
-        s->QuerySql.Assign(sql);
-        ASSERT_TRUE(s->SetSql(sql));
-        ASSERT_TRUE(s->ReopenQuery());
-        d->Project->DataSources.Add(s);
+        ASSERT_NE(AddOwnQuery(QStringLiteral("Sales"), QStringLiteral("SALES"),
+                              {QStringLiteral("SELECT Region, Sold, Amount, Id FROM Sales")}),
+                  nullptr);
         ScriptedDialogs()->Reset();
     }
 

@@ -19,28 +19,16 @@ protected:
     void SetUp() override
     {
         DesignerFixture::SetUp();
-        RunSql(dir.filePath(QStringLiteral("sales.sqlite")),
-               {QStringLiteral("CREATE TABLE Sales (Id INTEGER PRIMARY KEY, Region VARCHAR(20), Amount INTEGER)"),
-                QStringLiteral("INSERT INTO Sales VALUES (1, 'North', 11)"),
-                QStringLiteral("INSERT INTO Sales VALUES (2, 'South', 202)"),
-                QStringLiteral("INSERT INTO Sales VALUES (3, 'North', 33)"),
-                QStringLiteral("INSERT INTO Sales VALUES (4, 'South', 404)")});
-        QFile ini(dir.filePath(QStringLiteral("Kivo.aliases")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[SALES]\nDriver=SQLITE\nPath=sales.sqlite\n");
-        ini.close();
-        Session().SetWorkDir(dir.path());
+        MakeSqliteAlias(QStringLiteral("SALES"), QStringLiteral("sales.sqlite"),
+                        {QStringLiteral("CREATE TABLE Sales (Id INTEGER PRIMARY KEY, Region VARCHAR(20), Amount INTEGER)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (1, 'North', 11)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (2, 'South', 202)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (3, 'North', 33)"),
+                         QStringLiteral("INSERT INTO Sales VALUES (4, 'South', 404)")});
         StartDesignerInWork();
-        TCloneDataSource* s = TCloneDataSource::CreateOwnQuery(d->Project);
-        s->Name = QStringLiteral("Sales");
-        const QStringList sql{QStringLiteral("SELECT Region, Id, Amount FROM Sales")};
-        s->DatabaseName = QStringLiteral("SALES");
-        s->Query->SetDatabaseName(QStringLiteral("SALES"));
-        s->Query->SetSQL(sql);
-        s->QuerySql.Assign(sql);
-        ASSERT_TRUE(s->SetSql(sql));
-        ASSERT_TRUE(s->ReopenQuery());
-        d->Project->DataSources.Add(s);
+        ASSERT_NE(AddOwnQuery(QStringLiteral("Sales"), QStringLiteral("SALES"),
+                              {QStringLiteral("SELECT Region, Id, Amount FROM Sales")}),
+                  nullptr);
         ScriptedDialogs()->Reset();
     }
 

@@ -18,6 +18,7 @@
 #include "shell/Texts.h"
 #include "shell/Variable.h"
 #include "tests/common/DesignerFixture.h"
+#include "tests/common/PdfTools.h"
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -38,35 +39,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QString Tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
-}
-
-QString RunTool(const QString& tool, const QStringList& args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString PdfText(const QString& pdf, int page = 0)
-{
-    QStringList args;
-    if (page > 0)
-        args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return RunTool(Tool("pdftotext"), args << pdf << "-");
-}
-
-int PdfPages(const QString& pdf)
-{
-    for (const QString& line : RunTool(Tool("pdfinfo"), {pdf}).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
 struct BatchRun {
     int status = 0;
     QString out, err;
@@ -222,7 +194,9 @@ TEST_F(Render, PicturesOfThePagesMatchThePdf)
     ASSERT_EQ(Batch({"render", File("Sample1.KvR"), "--pdf", pdf}).status, 0);
     EXPECT_EQ(PdfPages(pdf), 2);
     EXPECT_TRUE(PdfText(pdf, 1).contains("A panel inside a panel."));
-    RunTool(Tool("pdftoppm"), {"-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, File("fromPdf")});
+    QProcess toppm;
+    toppm.start(Tool("pdftoppm"), {"-r", "96", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, File("fromPdf")});
+    ASSERT_TRUE(toppm.waitForFinished(60000));
     const QImage printed = QImage(File("fromPdf.png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(printed.isNull());
     ASSERT_LE(qAbs(printed.width() - picture.width()), 2);

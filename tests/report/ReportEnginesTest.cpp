@@ -5,50 +5,35 @@
 #include "objects/ObjectList.h"
 #include "objects/ProjectContext.h"
 #include "report/DynPrintTabelle.h"
-#include "tests/common/DataFixture.h"
-#include <QProcess>
+#include "tests/common/FormDataFixture.h"
+#include "tests/common/PdfTools.h"
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
-// A project with one form over the test database, the form current.
+// A grouped report on the form of FormDataOn, over a source of the test's own.
 template <class Base>
-class ReportForm : public Base {
+class ReportForm : public FormDataOn<Base> {
 protected:
-    void SetUp() override
-    {
-        Base::SetUp();
-        if (this->IsSkipped() || this->HasFatalFailure())
-            return;
-        ProjectContext() = TProjectContext{};
-        project = std::make_unique<TDYNProject>(nullptr, this->window.get());
-        form = project->NewForm();
-        CurrentForm = form;
-        CurrentParent = form;
-        form->UpdateLayout();
-    }
     void TearDown() override
     {
-        PrintAllPages = false;
-        CurrentParent = nullptr;
-        CurrentForm = nullptr;
-        project.reset();
+        // The project goes before the data source its objects are bound to.
+        this->project.reset();
         source.reset();
-        Base::TearDown();
+        FormDataOn<Base>::TearDown();
     }
 
     // A report table on the form bound to the source, grouped by its first column.
     TPrintTabelle* GroupedReport()
     {
         DrawRect = TDrawRect{0, 0, 0, 0, 60, 100, 660, 700};
-        auto* table = new TPrintTabelle(form, form);
-        form->Children->Add(table);
+        auto* table = new TPrintTabelle(this->form, this->form);
+        this->form->Children->Add(table);
         table->UpdateLayout();
         table->show();
         table->BindDataSource(source.get());
         table->ChooseGrouping(1);
-        EXPECT_EQ(form->ReportTable, table);
+        EXPECT_EQ(this->form->ReportTable, table);
         EXPECT_EQ(table->GroupLevel, 1);
         return table;
     }
@@ -60,13 +45,10 @@ protected:
         TPrinter& printer = TPrinter::Get();
         printer.SetOutputFile(pdf);
         EXPECT_TRUE(printer.BeginDoc(QStringLiteral("report")));
-        form->PaintTo(*printer.Canvas());
+        this->form->PaintTo(*printer.Canvas());
         EXPECT_TRUE(printer.EndDoc());
-        QProcess text;
-        text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        EXPECT_TRUE(text.waitForFinished(60000));
         QStringList lines;
-        for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n'))
+        for (const QString& line : PdfText(pdf, 0, true).split(u'\n'))
             if (!line.simplified().isEmpty())
                 lines << line.simplified();
         return lines;
@@ -98,8 +80,6 @@ protected:
         EXPECT_DOUBLE_EQ(value(lines.last()), grandTotal) << "the grand total";
     }
 
-    std::unique_ptr<TDYNProject> project;
-    TDynDBForm* form = nullptr;
     std::unique_ptr<TCloneDataSource> source;
     int prints = 0;
 };
@@ -108,7 +88,7 @@ using ReportOnEngines = ReportForm<DataEngineTest>;
 
 TEST_P(ReportOnEngines, GroupsAndTotalsAreThoseOfSql)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (Tool("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
     // Names without case or accent differences, so that every engine's collation orders them alike.
     source = MakeOwnQuery({QStringLiteral("SELECT NAME, CITY, AMOUNT FROM PEOPLE")});
@@ -128,7 +108,7 @@ protected:
 
 TEST_F(ReportOnServer, AServerGoneBeforeTheRunIsSaidOnceAndChangesNothing)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (Tool("pdftotext").isEmpty())
         GTEST_SKIP() << "poppler-utils is not installed";
     const QString unavailable = TPrivateServer::Unavailable();
     if (!unavailable.isEmpty())
