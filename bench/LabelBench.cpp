@@ -4,7 +4,7 @@
 // QSqlQuery whose rows are drawn with the same texts and barcodes at the same places onto a
 // QPdfWriter. Prints the ratios against their targets:
 //   label form / floor                                             <= 2
-//   memory the run adds for 100,000 labels / for 20,000 labels      <= 1.5 (flat in the labels)
+//   memory 100,000 labels add beyond what 20,000 add                <= 2 MB (flat in the labels)
 // Each run goes in a process of its own (this program started again), so that its peak memory is
 // its own; times are the processor time of that process.
 #include "BenchDatabase.h"
@@ -266,8 +266,11 @@ int main(int argc, char** argv)
     std::printf("label form: %d labels in %.2f s, %ld KB added\n", small, smallForm.Seconds, smallForm.GrownKb);
     const double ratio = form.Seconds / floor.Seconds;
     std::printf("\nratio label form / floor  %.2f  (target <= 2.0)  %s\n", ratio, Verdict(ratio, 2.0));
-    const double memory = double(std::max(form.GrownKb, 1L)) / double(std::max(smallForm.GrownKb, 1L));
-    std::printf("ratio memory added %d / %d labels  %.2f  (target <= 1.5)  %s\n", labels, small, memory,
-                Verdict(memory, 1.5));
+    // Flat: the larger run needs no more than the smaller one, give or take the PDF writer's
+    // table of page offsets and the allocator's slack (a few hundred KB); anything kept per label
+    // or per page would show as tens of MB.
+    const double extraMb = double(form.GrownKb - smallForm.GrownKb) / 1024.0;
+    std::printf("ratio memory the %d more labels add in MB  %.2f  (target <= 2.0)  %s\n", labels - small, extraMb,
+                Verdict(extraMb, 2.0));
     return 0;
 }

@@ -2,7 +2,7 @@
 // over 10,000 and 100,000 generated rows (and 1,000,000 with the argument "million"), against a
 // floor run in the same program on the same rows: a bare forward-only QSqlQuery walk that writes
 // the same texts at the same places with QPdfWriter, with no layout. Prints the ratios:
-//   printing the report              <= 2 x the floor
+//   opening the report's query and printing the report <= 2 x the floor
 //   memory the print takes beyond the dataset's own store <= 64 MB
 //   showing the last page after the counting pass <= 1.2 x showing the first
 // Times are the processor time of the program's thread, so that other programs busy on the same
@@ -18,8 +18,10 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "report/DynPrintTabelle.h"
+#include "report/PrintZeile.h"
 #include "shell/Variable.h"
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -63,6 +65,12 @@ void ResetPeak()
         clear.write("5");
 }
 
+// The page counter's text, as the report's counter writes it.
+QString PageText(int page, int pages)
+{
+    return QStringLiteral("%1 / %2").arg(page).arg(pages);
+}
+
 const char* Verdict(double value, double target)
 {
     return value <= target ? "met" : "missed";
@@ -78,9 +86,11 @@ QString SelectOf(int rows)
     return QStringLiteral("SELECT REGION, CITY, SHOP, AMOUNT FROM ") + TableOf(rows);
 }
 
-// The floor: the rows in group order, walked once, each row's shop and amount and each group's
-// name written where the report puts them, a new page after as many rows as a report page holds.
-double Floor(const QString& pdf, int rows, int rowsPerPage)
+// The floor: the rows in group order, walked once, writing what the report writes where it puts
+// it: each region's and city's name where it starts, each row's shop and amount, each city's and
+// region's sum where it ends, and the page number, a new page after as many lines as a report
+// page holds.
+double Floor(const QString& pdf, int rows, int linesPerPage, int pages)
 {
     const double start = CpuMs();
     QPdfWriter writer(pdf);
@@ -93,27 +103,47 @@ double Floor(const QString& pdf, int rows, int rowsPerPage)
     QSqlQuery q(Session().Database(QStringLiteral("BENCH")));
     q.setForwardOnly(true);
     q.exec(SelectOf(rows) + QStringLiteral(" ORDER BY REGION, CITY"));
-    int onPage = 0;
-    QString region, city;
-    qint64 sum = 0;
     const double dots = 180.0 / 96;
-    while (q.next()) {
-        if (onPage == rowsPerPage) {
+    int onPage = 0, page = 1;
+    auto line = [&](int x, const QString& text) {
+        if (onPage == linesPerPage) {
+            painter.drawText(int(600 * dots), int(1075 * dots), PageText(page, pages));
             writer.newPage();
             onPage = 0;
+            ++page;
         }
-        const int y = int((120 + onPage * 22) * dots);
-        if (q.value(0).toString() != region || q.value(1).toString() != city) {
-            region = q.value(0).toString();
-            city = q.value(1).toString();
-            painter.drawText(int(70 * dots), y, region + QLatin1Char(' ') + city);
-        }
-        sum += q.value(3).toLongLong();
-        painter.drawText(int(300 * dots), y, q.value(2).toString());
-        painter.drawText(int(500 * dots), y, QString::number(q.value(3).toLongLong()));
-        painter.drawText(int(600 * dots), y, QString::number(sum));
+        painter.drawText(int(x * dots), int((120 + onPage * 22) * dots), text);
         ++onPage;
+    };
+    QString region, city;
+    qint64 regionSum = 0, citySum = 0;
+    bool first = true;
+    while (q.next()) {
+        const QString r = q.value(0).toString(), c = q.value(1).toString();
+        if (!first && (r != region || c != city)) {
+            line(500, QString::number(citySum));
+            citySum = 0;
+            if (r != region) {
+                line(500, QString::number(regionSum));
+                regionSum = 0;
+            }
+        }
+        if (first || r != region)
+            line(70, r);
+        if (first || r != region || c != city)
+            line(120, c);
+        first = false;
+        region = r;
+        city = c;
+        const qint64 amount = q.value(3).toLongLong();
+        citySum += amount;
+        regionSum += amount;
+        line(300, q.value(2).toString());
+        painter.drawText(int(500 * dots), int((120 + (onPage - 1) * 22) * dots), QString::number(amount));
     }
+    line(500, QString::number(citySum));
+    line(500, QString::number(regionSum));
+    painter.drawText(int(600 * dots), int(1075 * dots), PageText(page, pages));
     painter.end();
     return CpuMs() - start;
 }
@@ -123,6 +153,8 @@ struct TReportSetup {
     TDynDBForm* Form = nullptr;
     TPrintTabelle* Table = nullptr;
     TCloneDataSource* Source = nullptr;
+    // Opening the query into the dataset: part of the run, as the floor's query is part of its.
+    double OpenMs = 0;
 };
 
 TReportSetup MakeReport(QWidget& window, int rows)
@@ -140,7 +172,10 @@ TReportSetup MakeReport(QWidget& window, int rows)
     s->Query->SetDatabaseName(QStringLiteral("BENCH"));
     s->Query->SetSQL(sql);
     s->QuerySql.Assign(sql);
-    if (!s->SetSql(sql) || !s->ReopenQuery()) {
+    const double openStart = CpuMs();
+    const bool opened = s->SetSql(sql) && s->ReopenQuery();
+    r.OpenMs = CpuMs() - openStart;
+    if (!opened) {
         std::fprintf(stderr, "the query did not open: %s\n", qPrintable(s->Query->LastError()));
         delete s;
         return r;
@@ -154,10 +189,21 @@ TReportSetup MakeReport(QWidget& window, int rows)
     r.Table->show();
     r.Table->BindDataSource(s);
     r.Table->ChooseGrouping(2);
-    // The page number at the bottom of every page.
+    // A plain list on paper: the texts without band backgrounds or cell frames, as the floor
+    // writes them.
+    r.Table->SetTransparent(true);
+    for (int band = 0; band < TPrintTabelle::BandCount; ++band)
+        if (TPrintZeile* z = r.Table->Band(band); z && z->Active && z->Row) {
+            z->Row->SetTransparent(true);
+            z->Row->SetBorderWidth(0);
+        }
+    // "page x of y" at the bottom of every page.
     DrawRect = TDrawRect{0, 0, 0, 0, 600, 1060, 700, 1090};
     auto* counter = new TDynDBSum(r.Form, r.Form, nullptr, sfPageCounter);
     r.Form->Children->Add(counter);
+    counter->SetModeA(1);
+    counter->SetBorderWidth(0);
+    counter->SetTransparent(true);
     counter->UpdateLayout();
     counter->show();
     return r;
@@ -237,11 +283,18 @@ int main(int argc, char** argv)
         }
         report.Form->PaintTo(*printer.Canvas());
         printer.EndDoc();
-        const double reportMs = CpuMs() - start;
+        const double reportMs = CpuMs() - start + report.OpenMs;
         const double peak = MemoryMb().second;
         const Int32 pages = report.Table->LastPage + 1;
-        const int rowsPerPage = pages > 0 ? rows / pages : rows;
-        const double floorMs = Floor(dir.filePath(QStringLiteral("floor.pdf")), rows, rowsPerPage);
+        const int linesPerPage = pages > 0 ? rows / pages : rows;
+        const double floorMs = Floor(dir.filePath(QStringLiteral("floor.pdf")), rows, linesPerPage, pages);
+        // KIVO_BENCH_KEEP=FOLDER keeps both documents there, to look at what each writes.
+        if (const QString keep = qEnvironmentVariable("KIVO_BENCH_KEEP"); !keep.isEmpty())
+            for (const char* name : {"report.pdf", "floor.pdf"}) {
+                const QString target = QDir(keep).filePath(QStringLiteral("%1-%2").arg(rows).arg(QLatin1String(name)));
+                QFile::remove(target);
+                QFile::copy(dir.filePath(QLatin1String(name)), target);
+            }
 
         // After a counting pass (the first page shown counts), the first and the last page.
         ShowPage(report.Form, 0);

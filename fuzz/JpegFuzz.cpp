@@ -3,6 +3,7 @@
 #include "platform/Jpeg.h"
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
@@ -61,6 +62,9 @@ TFuzzReader FuzzReader()
 {
     TFuzzReader r;
     r.Read = [](const QByteArray& input) {
+        // Pictures the program would take (up to Qt's limit of 256 MB) are refused here above
+        // what the fuzzer's memory limit leaves room for.
+        QImageReader::setAllocationLimit(32);
         QImage image;
         DecodeJpeg(input, image);
     };

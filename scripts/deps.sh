@@ -7,7 +7,7 @@ if [ "${1:-}" = "--fuzz" ]; then
   shift
   set -- clang-14 libclang-rt-14-dev llvm-14 "$@"
 fi
-pkgs=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libzint-dev libjpeg-dev fonts-dejavu-core
+pkgs=(qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev libzint-dev libjpeg-dev fonts-dejavu-core
       fonts-liberation2
       cmake ninja-build g++ libgtest-dev ccache "$@")
 missing=()

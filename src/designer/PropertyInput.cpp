@@ -385,9 +385,12 @@ void TObjectgenerator::FillDropDown(TObComboBox& box)
         break;
     }
     case CFormel: addAll({Texts(258), Texts(125), Texts(126), Texts(127), Texts(128)}); break;
+    case CZeitangabe:
+        if (SumFieldRows::Fill(o, index, box))
+            break; // a page counter's formats
+        [[fallthrough]];
     case CDatumGruppieren1:
     case CDatumGruppieren:
-    case CZeitangabe:
         for (const QString& s : DatePartNames)
             box.AddItem(s);
         break;

@@ -18,6 +18,14 @@ bool Value(const TDynPanel* object, int row, QString& text, bool& number)
     switch (row) {
     case CDBSumKind: text = sum->FunctionName; return true;
     case CDataFieldV: text = sum->SecondFieldName; return true;
+    case CZeitangabe: {
+        // A page counter's display level is its page format.
+        if (sum->Function() != sfPageCounter)
+            return false;
+        const QStringList formats = TDynDBSum::PageFormatNames();
+        text = formats.value(sum->ModeA());
+        return true;
+    }
     case CProzentwert: text = FloatToStr(sum->Percent); break;
     case CvorKomma: text = QString::number(sum->DigitsBefore()); break;
     case CnachKomma: text = QString::number(sum->DigitsAfter()); break;
@@ -30,6 +38,11 @@ bool Value(const TDynPanel* object, int row, QString& text, bool& number)
 bool Fill(const TDynPanel* object, int row, TObComboBox& box)
 {
     const auto* sum = dynamic_cast<const TDynDBSum*>(object);
+    if (sum && row == CZeitangabe && sum->Function() == sfPageCounter) {
+        for (const QString& name : TDynDBSum::PageFormatNames())
+            box.AddItem(name);
+        return true;
+    }
     if (!sum || row != CDBSumKind)
         return false;
     for (const QString& name : sum->FunctionList())

@@ -36,6 +36,25 @@ Qt::PenStyle ToQtPen(TPenStyle s)
     }
     return Qt::SolidLine;
 }
+
+// Fills a rectangle with the painter's brush, without an outline. Unlike QPainter::fillRect this
+// leaves the pen off afterwards instead of switching it off and back, which a PDF or printer
+// engine would write out twice for every rectangle.
+void FillWithBrush(QPainter& p, const QRect& r)
+{
+    if (p.pen().style() != Qt::NoPen)
+        p.setPen(Qt::NoPen);
+    p.drawRect(r);
+}
+
+// Fills a rectangle with one plain colour, the same way.
+void FillWithColor(QPainter& p, const QRect& r, const QColor& color)
+{
+    const QBrush brush(color);
+    if (p.brush() != brush)
+        p.setBrush(brush);
+    FillWithBrush(p, r);
+}
 } // namespace
 
 TCanvas::TCanvas(QPaintDevice* device, TCanvasKind kind) : device_(device), kind_(kind) {}
@@ -60,6 +79,11 @@ void TCanvas::SetDevice(QPaintDevice* device)
 
 QPainter& TCanvas::Painter()
 {
+    return PainterFor(nullptr);
+}
+
+QPainter& TCanvas::PainterFor(const QRect* extent)
+{
     QPainter* p = external_;
     if (!p) {
         if (!own_) {
@@ -69,18 +93,108 @@ QPainter& TCanvas::Painter()
         }
         p = own_.get();
     }
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::TextAntialiasing, true);
-    if (clipped_)
-        p->setClipRect(clip_.ToQRect());
-    else
-        p->setClipping(false);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (p->testRenderHint(QPainter::Antialiasing))
+        p->setRenderHint(QPainter::Antialiasing, false);
+    if (!p->testRenderHint(QPainter::TextAntialiasing))
+        p->setRenderHint(QPainter::TextAntialiasing, true);
+    ApplyClip(*p, extent);
+    if (p->compositionMode() != QPainter::CompositionMode_SourceOver)
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return *p;
+}
+
+void TCanvas::ApplyClip(QPainter& p, const QRect* extent)
+{
+    const bool has = p.hasClipping();
+    const bool ours = has && appliedClipped_ && p.clipBoundingRect() == QRectF(appliedClip_.ToQRect());
+    if (extent) {
+        // Where the drawing lies inside both the wanted clip and the painter's own, the two agree
+        // on everything it touches: the painter keeps its clip. Objects on a page alternate
+        // between clipped and unclipped drawing, and each change is a new state in a PDF.
+        const bool insideWanted = !clipped_ || clip_.ToQRect().contains(*extent);
+        const bool insideCurrent = !has || (ours && appliedClip_.ToQRect().contains(*extent));
+        if (insideWanted && insideCurrent)
+            return;
+    }
+    if (!clipped_) {
+        if (has)
+            p.setClipping(false);
+        appliedClipped_ = false;
+        return;
+    }
+    // The painter may be shared (the printer's document): its clip is checked, not assumed.
+    const QRect wanted = clip_.ToQRect();
+    if (ours && appliedClip_ == clip_)
+        return;
+    p.setClipRect(wanted);
+    appliedClipped_ = true;
+    appliedClip_ = clip_;
+}
+
+const QFont& TCanvas::CurrentFont()
+{
+    if (!fontKnown_ || !(appliedFont_ == Font)) {
+        appliedFont_ = Font;
+        appliedQFont_ = Font.ToQFont();
+        fontKnown_ = true;
+        metrics_.reset();
+    }
+    return appliedQFont_;
+}
+
+const QFontMetrics& TCanvas::Metrics()
+{
+    const QFont& font = CurrentFont();
+    const QPaintDevice* device = Device();
+    // The metrics follow the device's resolution, which a printer changes between documents.
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (!metrics_ || metricsDevice_ != device || metricsDpi_ != dpi) {
+        metrics_ = std::make_unique<QFontMetrics>(font, device);
+        metricsDevice_ = device;
+        metricsDpi_ = dpi;
+        widths_.clear();
+        maxCharWidth_ = metrics_->maxWidth();
+        spaceAdvance_ = -1;
+    }
+    return *metrics_;
+}
+
+int TCanvas::WidthOf(const QString& text)
+{
+    const QFontMetrics& fm = Metrics();
+    if (text.isEmpty())
+        return 0;
+    if (const auto it = widths_.constFind(text); it != widths_.constEnd())
+        return *it;
+    // Bounded: a long run of distinct texts (every row's own name) starts the table afresh.
+    if (widths_.size() >= 4096)
+        widths_.clear();
+    const int width = fm.horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
+}
+
+int TCanvas::WidthBound(const QString& text)
+{
+    Metrics();
+    // Letters the font itself holds: no fallback font with wider glyphs stands in for them.
+    for (const QChar ch : text)
+        if (ch.unicode() >= 0x180 || ch.unicode() < 0x20)
+            return -1;
+    // One character more than the text has for kerning and rounding.
+    return (int(text.size()) + 1) * maxCharWidth_;
+}
+
+void TCanvas::ApplyFont(QPainter& p)
+{
+    if (p.font() != CurrentFont())
+        p.setFont(appliedQFont_);
 }
 
 void TCanvas::EndPaint()
 {
+    metrics_.reset();
+    appliedClipped_ = false;
     if (own_) {
         if (own_->isActive())
             own_->end();
@@ -110,17 +224,23 @@ void TCanvas::ApplyPen(QPainter& p) const
     pen.setStyle(ToQtPen(Pen.Style));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(pen);
+    if (p.pen() != pen)
+        p.setPen(pen);
 }
 
 void TCanvas::ApplyBrush(QPainter& p) const
 {
     const Qt::BrushStyle style = ToQtBrushStyle(Brush.Style);
-    p.setBrush(style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(Brush.Color), style));
+    const QBrush brush = style == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(ToQColor(Brush.Color), style);
+    if (p.brush() != brush)
+        p.setBrush(brush);
     if (style != Qt::SolidPattern && style != Qt::NoBrush) {
-        p.setBackgroundMode(Qt::OpaqueMode);
-        p.setBackground(ToQColor(BackgroundColor));
-    } else {
+        if (p.backgroundMode() != Qt::OpaqueMode)
+            p.setBackgroundMode(Qt::OpaqueMode);
+        const QBrush background(ToQColor(BackgroundColor));
+        if (p.background() != background)
+            p.setBackground(background);
+    } else if (p.backgroundMode() != Qt::TransparentMode) {
         p.setBackgroundMode(Qt::TransparentMode);
     }
 }
@@ -141,16 +261,18 @@ void TCanvas::ApplyCompositionForPen(QPainter& p) const
 
 void TCanvas::FillRect(const TRect& r)
 {
-    QPainter& p = Painter();
+    const QRect extent = r.ToQRect();
+    QPainter& p = PainterFor(&extent);
     if (Brush.Style == bsClear || r.IsEmpty())
         return;
     ApplyBrush(p);
-    p.fillRect(r.ToQRect(), p.brush());
+    FillWithBrush(p, r.ToQRect());
 }
 
 void TCanvas::Rectangle(const TRect& r)
 {
-    QPainter& p = Painter();
+    const QRect extent = r.ToQRect();
+    QPainter& p = PainterFor(&extent);
     ApplyPen(p);
     ApplyBrush(p);
     ApplyCompositionForPen(p);
@@ -159,10 +281,12 @@ void TCanvas::Rectangle(const TRect& r)
     // Outline and fill cover Left..Right-1 and Top..Bottom-1, as on the classic canvas.
     const int w = Pen.Style == psClear ? 0 : qMax(1, Pen.Width);
     if (Brush.Style != bsClear)
-        p.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), p.brush());
+        FillWithBrush(p, QRect(r.Left, r.Top, r.Width(), r.Height()));
     if (w > 0) {
         const qreal half = w / 2.0;
-        p.setBrush(Qt::NoBrush);
+        ApplyPen(p);
+        if (p.brush().style() != Qt::NoBrush)
+            p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(r.Left + half, r.Top + half, r.Width() - w, r.Height() - w));
     }
 }
@@ -237,40 +361,78 @@ void TCanvas::LineTo(int x, int y)
 
 void TCanvas::TextOut(int x, int y, const QString& text)
 {
-    QPainter& p = Painter();
-    p.setFont(Font.ToQFont());
-    const QFontMetrics fm(p.font(), p.device());
+    const int ascent = Metrics().ascent();
+    const QRect extent(x, y, WidthOf(text), Metrics().height());
+    QPainter& p = PainterFor(&extent);
+    ApplyFont(p);
     if (Brush.Style != bsClear)
-        p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), ToQColor(Brush.Color));
-    p.setPen(ToQColor(Font.Color));
-    p.drawText(x, y + fm.ascent(), text);
+        FillWithColor(p, extent, ToQColor(Brush.Color));
+    const QColor ink = ToQColor(Font.Color);
+    if (p.pen() != QPen(ink))
+        p.setPen(ink);
+    DrawTextAt(p, x, y + ascent, text);
+}
+
+void TCanvas::DrawTextAt(QPainter& p, int x, int baseline, const QString& text)
+{
+    // Numbers come padded to their width with leading spaces: they are stepped over rather than
+    // drawn, which spares a printer or PDF engine a glyph each and draws the same.
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead) == u' ')
+        ++lead;
+    if (lead == 0 || lead == text.size()) {
+        if (lead == 0)
+            p.drawText(x, baseline, text);
+        return;
+    }
+    if (spaceAdvance_ < 0)
+        spaceAdvance_ = QFontMetricsF(CurrentFont(), Device()).horizontalAdvance(u' ');
+    p.drawText(QPointF(x + lead * spaceAdvance_, baseline), text.mid(lead));
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)
 {
-    QPainter& p = Painter();
-    p.save();
-    p.setClipRect(r.ToQRect(), clipped_ ? Qt::IntersectClip : Qt::ReplaceClip);
-    p.setFont(Font.ToQFont());
-    const QFontMetrics fm(p.font(), p.device());
+    const int ascent = Metrics().ascent();
+    const int height = Metrics().height();
+    const QRect box = r.ToQRect();
+    // The text is clipped to the rectangle only where it reaches beyond it: most texts fit, and
+    // every clip change costs a printer or PDF engine a new drawing state. Most texts fit with
+    // room to spare, which their bound shows without measuring them.
+    const int bound = WidthBound(text);
+    const bool fits = (bound >= 0 && box.contains(QRect(x, y, bound, height)))
+                      || box.contains(QRect(x, y, WidthOf(text), height));
+    QPainter& p = PainterFor(fits ? &box : nullptr);
+    ApplyFont(p);
     if (Brush.Style != bsClear)
-        p.fillRect(r.ToQRect(), ToQColor(Brush.Color));
-    p.setPen(ToQColor(Font.Color));
-    p.drawText(x, y + fm.ascent(), text);
-    p.restore();
+        FillWithColor(p, box, ToQColor(Brush.Color));
+    const QColor ink = ToQColor(Font.Color);
+    if (p.pen() != QPen(ink))
+        p.setPen(ink);
+    if (fits) {
+        DrawTextAt(p, x, y + ascent, text);
+        return;
+    }
+    p.setClipRect(box, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    DrawTextAt(p, x, y + ascent, text);
+    if (clipped_) {
+        p.setClipRect(clip_.ToQRect());
+        appliedClipped_ = true;
+        appliedClip_ = clip_;
+    } else {
+        p.setClipping(false);
+        appliedClipped_ = false;
+    }
 }
 
 int TCanvas::TextWidth(const QString& text)
 {
-    QPainter& p = Painter();
-    return QFontMetrics(Font.ToQFont(), p.device()).horizontalAdvance(text);
+    return WidthOf(text);
 }
 
 int TCanvas::TextHeight(const QString& text)
 {
-    QPainter& p = Painter();
     (void)text;
-    return QFontMetrics(Font.ToQFont(), p.device()).height();
+    return Metrics().height();
 }
 
 void TCanvas::Draw(int x, int y, const QImage& image)

@@ -4,6 +4,8 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 #include "platform/Types.h"
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -96,10 +98,39 @@ private:
     void ApplyPen(QPainter& p) const;
     void ApplyBrush(QPainter& p) const;
     void ApplyCompositionForPen(QPainter& p) const;
+    // The painter, its clip left as it is where the drawing's extent lies inside both the wanted
+    // and the painter's clip.
+    QPainter& PainterFor(const QRect* extent);
+    void ApplyClip(QPainter& p, const QRect* extent);
+    const QFont& CurrentFont();
+    // The metrics of the current font on the device, and the width of a text in it. Widths are
+    // remembered per font and device: reports and labels print the same values again and again,
+    // and shaping a text costs far more than looking it up.
+    const QFontMetrics& Metrics();
+    int WidthOf(const QString& text);
+    // A width no text of plain Latin letters in the current font exceeds, found without
+    // shaping it; -1 for other texts.
+    int WidthBound(const QString& text);
+    // Draws a text with its baseline at (x, baseline) in the current font.
+    void DrawTextAt(QPainter& p, int x, int baseline, const QString& text);
+    void ApplyFont(QPainter& p);
     QPaintDevice* device_ = nullptr;
     QPainter* external_ = nullptr;
     std::unique_ptr<QPainter> own_;
     TCanvasKind kind_;
     bool clipped_ = false;
     TRect clip_;
+    // What was last handed to the painter. A printer or PDF engine writes its whole drawing state
+    // again for every change, so the state is only set when it differs from what the painter holds.
+    bool appliedClipped_ = false;
+    TRect appliedClip_;
+    bool fontKnown_ = false;
+    TFont appliedFont_;
+    QFont appliedQFont_;
+    std::unique_ptr<QFontMetrics> metrics_;
+    const QPaintDevice* metricsDevice_ = nullptr;
+    int metricsDpi_ = 0;
+    QHash<QString, int> widths_;
+    int maxCharWidth_ = 0;
+    qreal spaceAdvance_ = -1;
 };

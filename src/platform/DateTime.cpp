@@ -1,5 +1,20 @@
 #include "platform/DateTime.h"
+#include <QFile>
 #include <cmath>
+
+namespace {
+#ifdef Q_OS_LINUX
+// Without TZ the C library looks at /etc/localtime again on every conversion of a local date and
+// time (a file-system call for each date a grid shows, a report prints or a sort compares).
+// Naming that same file once lets it read the zone once per run; a zone changed while the
+// program runs shows after a restart, as in most desktop programs.
+[[maybe_unused]] const bool localZoneRead = [] {
+    if (qEnvironmentVariableIsSet("TZ") || !QFile::exists(QStringLiteral("/etc/localtime")))
+        return false;
+    return qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+}();
+#endif
+} // namespace
 
 TDateTime DateToDateTime(const QDate& d)
 {

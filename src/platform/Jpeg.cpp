@@ -72,6 +72,15 @@ bool DecodeInto(const unsigned char* data, unsigned long size, QImage* image, ch
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // Even the best-packed picture spends some bits on every block of 8 x 8 pixels; a few bytes
+    // that claim millions of pixels are a damaged header, not a picture worth that much memory.
+    const unsigned long long pixels = 1ULL * info.image_width * info.image_height;
+    if (pixels / 4096 > 8ULL * size) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%lu bytes cannot hold a picture of %u x %u pixels", size,
+                      info.image_width, info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
 
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE: info.out_color_space = JCS_GRAYSCALE; break;

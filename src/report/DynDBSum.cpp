@@ -493,7 +493,7 @@ void TDynDBSum::ApplyFunctionRows()
             for (int row : {RowSource, RowSort, RowFilter})
                 s.reset(size_t(row));
     }
-    if (DateField)
+    if (DateField || f == sfPageCounter)
         s.set(RowDisplayTime);
     // Digits before and after the comma only mean something for numbers with decimals.
     if (DataField && valueFunction) {
@@ -896,6 +896,27 @@ TDynDBForm* TDynDBSum::OwnForm() const
     return CurrentForm;
 }
 
+int TDynDBSum::PageTotal() const
+{
+    const TDynDBForm* form = OwnForm();
+    return std::max(form ? form->LastRecordIndex + 1 : 1, PageNumber());
+}
+
+QStringList TDynDBSum::PageFormatNames()
+{
+    return {QStringLiteral("1"), QStringLiteral("1 / 9"), Texts(734).arg(1).arg(9)};
+}
+
+QString TDynDBSum::PageText() const
+{
+    const int page = PageNumber();
+    switch (ModeA()) {
+    case 1: return QStringLiteral("%1 / %2").arg(page).arg(PageTotal());
+    case 2: return Texts(734).arg(page).arg(PageTotal());
+    default: return QString::number(page);
+    }
+}
+
 int TDynDBSum::PageNumber() const
 {
     if (OutputPageNumber > 0)
@@ -1002,7 +1023,7 @@ void TDynDBSum::DataChanged()
         ValueText = QString::number(Value.toLongLong());
         break;
     case sfPageCounter:
-        ValueText = QString::number(PageNumber());
+        ValueText = PageText();
         break;
     default:
         ValueText = QString::number(Value.toLongLong());

@@ -176,6 +176,13 @@ public:
     static int OutputPage();
     // The page number the page counter shows.
     int PageNumber() const;
+    // The number of pages the page counter shows with it: the pages the last count found, at
+    // least the page number.
+    int PageTotal() const;
+    // A page counter's format is its display level: the page number alone ("1"), with the pages
+    // ("1 / 9"), or in words ("Page 1 of 9"). The list the designer offers, and the text shown.
+    static QStringList PageFormatNames();
+    QString PageText() const;
     // The computed value: the bound field's value (with formula and percent) or the sum, in the
     // kind the bound field holds.
     const TSumValue& Result() const { return result_; }

@@ -491,6 +491,7 @@ constexpr TTextDefault TextDefaults[] = {
     {731, "it is no XML file"},
     {732, "The sheets of rows 1 to 10 are built in and stay as they are."},
     {733, "This row gives no label: it needs a length (L) and a width (B) above 0, or a saved label file."},
+    {734, "Page %1 of %2"},
 };
 
 // Every index lies inside the table, and the list stays in index order without doubles.

@@ -163,9 +163,10 @@ TEST_P(DataSet, FieldsGiveTypedValuesAndTexts)
 // column's type instead of being lost.
 TEST_F(SqliteDataSet, ValuesThatDoNotFitTheDeclaredTypeAreKept)
 {
-    Sql({QStringLiteral("CREATE TABLE Mixed (K INTEGER PRIMARY KEY, A INTEGER, B INTEGER, D DATETIME, E DATE)"),
-         QStringLiteral("INSERT INTO Mixed VALUES (1, 1, 7, '2020-01-01 10:00:00', '')"),
-         QStringLiteral("INSERT INTO Mixed VALUES (2, 'abc', 2.5, 'someday', '2021-02-03')")});
+    Sql({QStringLiteral("CREATE TABLE Mixed (K INTEGER PRIMARY KEY, A INTEGER, B INTEGER, D DATETIME, E DATE, "
+                        "N NUMERIC(8,2), T VARCHAR(9))"),
+         QStringLiteral("INSERT INTO Mixed VALUES (1, 1, 7, '2020-01-01 10:00:00', '', 12, 'Straße')"),
+         QStringLiteral("INSERT INTO Mixed VALUES (2, 'abc', 2.5, 'someday', '2021-02-03', 2.25, 42)")});
     TTable t;
     t.SetDatabaseName(QStringLiteral("TESTDB"));
     t.SetTableName(QStringLiteral("Mixed"));
@@ -178,6 +179,27 @@ TEST_F(SqliteDataSet, ValuesThatDoNotFitTheDeclaredTypeAreKept)
     EXPECT_EQ(Column(t, "D"), (QStringList{QStringLiteral("2020-01-01 10:00:00"), QStringLiteral("someday")}));
     EXPECT_EQ(t.FieldByName(QStringLiteral("E"))->DataType(), ftDate);
     EXPECT_EQ(Column(t, "E"), (QStringList{QString(), QStringLiteral("03.02.2021")}));
+    // SQLite keeps a whole NUMERIC as an integer and a number in a text column as a number.
+    EXPECT_EQ(t.FieldByName(QStringLiteral("N"))->DataType(), ftBCD);
+    EXPECT_EQ(Column(t, "N"), (QStringList{QStringLiteral("12"), QStringLiteral("2.25")}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("T"))->DataType(), ftString);
+    EXPECT_EQ(Column(t, "T"), (QStringList{QStringLiteral("Straße"), QStringLiteral("42")}));
+}
+
+// An error the engine meets after the first rows leaves the query closed with the engine's
+// message, not open on the rows read so far.
+TEST_F(SqliteDataSet, ErrorInALaterRowLeavesTheQueryClosed)
+{
+    TQuery q;
+    q.SetDatabaseName(QStringLiteral("TESTDB"));
+    q.SetSQL({QStringLiteral("SELECT Id, CASE WHEN Id = 3 THEN abs(-9223372036854775807 - 1) ELSE Age END AS V "
+                             "FROM People ORDER BY Id")});
+    EXPECT_FALSE(q.Open());
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(q.LastError().contains(QStringLiteral("integer overflow"))) << q.LastError().toStdString();
+    q.SetSQL({QStringLiteral("SELECT Id, Age FROM People ORDER BY Id")});
+    ASSERT_TRUE(q.Open()) << q.LastError().toStdString();
+    EXPECT_EQ(q.RecordCount(), 6);
 }
 
 TEST_P(DataSet, QueryWithBadSqlStaysClosedAndUsable)

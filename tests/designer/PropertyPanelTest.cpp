@@ -685,6 +685,26 @@ TEST_F(SumFieldOnForm, PagecounterShowsTheFormsPageFromOne)
     o->Repaint();
     EXPECT_EQ(o->Text(), "5");
     TDynDBSum::SetOutputPage(0);
+
+    // Its format row offers the page alone, with the pages, or in words; the pages are those
+    // the last count found, at least the page shown.
+    QTest::mouseClick(o, Qt::LeftButton, {}, {5, 5});
+    ASSERT_EQ(SelectedObject, o);
+    ASSERT_TRUE(Shown("CZeitangabe"));
+    EXPECT_EQ(Items("CZeitangabe"), (QStringList{"1", "1 / 9", "Page 1 of 9"}));
+    form->LastRecordIndex = 6;
+    ChooseText("CZeitangabe", QStringLiteral("1 / 9"));
+    EXPECT_EQ(o->ModeA(), 1);
+    EXPECT_EQ(o->Text(), "3 / 7");
+    ChooseText("CZeitangabe", QStringLiteral("Page 1 of 9"));
+    EXPECT_EQ(o->Text(), "Page 3 of 7");
+    form->PageIndex = 8;
+    o->Repaint();
+    EXPECT_EQ(o->Text(), "Page 9 of 9");
+    ChooseText("CZeitangabe", QStringLiteral("1"));
+    EXPECT_EQ(o->Text(), "9");
+    form->PageIndex = 0;
+    form->LastRecordIndex = 0;
 }
 
 // A barcode placed through "Add object", set up through its rows (refused values are said in a

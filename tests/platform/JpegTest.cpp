@@ -128,9 +128,26 @@ TEST(Jpeg, GrayscaleAndAdobeCmykBecomeRgb)
     ExpectNear(image.pixel(13, 4), qRgb(0, 0, 0), 12, "black");
 }
 
+// The picture with the width and height of its frame header replaced.
+static QByteArray WithSize(QByteArray jpeg, int width, int height)
+{
+    qsizetype at = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (at < 0)
+        at = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+    if (at < 0)
+        return {};
+    // Marker, length (2), precision (1), height (2), width (2).
+    jpeg[at + 5] = char(height >> 8);
+    jpeg[at + 6] = char(height & 0xFF);
+    jpeg[at + 7] = char(width >> 8);
+    jpeg[at + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
 TEST(Jpeg, DamagedDataFailsWithMessageAndKeepsImage)
 {
     const QByteArray good = RedBlueJpeg();
+    ASSERT_FALSE(WithSize(good, 6000, 6000).isEmpty());
     const struct {
         const char* what;
         QByteArray bytes;
@@ -140,6 +157,8 @@ TEST(Jpeg, DamagedDataFailsWithMessageAndKeepsImage)
         {"header only", good.left(20)},
         {"cut in the middle", good.left(good.size() / 2)},
         {"end marker missing", good.chopped(2)}, // libjpeg alone would call this a success
+        // A few hundred bytes cannot hold 36 million pixels: no 100 MB picture is made for them.
+        {"tiny file, huge header", WithSize(good, 6000, 6000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,7 +100,10 @@ protected:
     }
 
     // The form printed onto the PDF printer; the text of every page.
-    std::vector<TPage> Print()
+    std::vector<TPage> Print() { return Parse(PrintedText()); }
+
+    // The form printed onto the PDF printer; the PDF's text, pages parted by form feeds.
+    QString PrintedText()
     {
         const QString pdf = dir.filePath(QStringLiteral("report%1.pdf").arg(++prints));
         TPrinter& printer = TPrinter::Get();
@@ -112,7 +115,7 @@ protected:
         QProcess text;
         text.start(Tool("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         EXPECT_TRUE(text.waitForFinished(120000));
-        return Parse(QString::fromUtf8(text.readAllStandardOutput()));
+        return QString::fromUtf8(text.readAllStandardOutput());
     }
 
     static std::vector<TPage> Parse(const QString& text)
@@ -230,6 +233,42 @@ TEST_F(ReportRun, PrintedTotalsMatchSqlSums)
     EXPECT_FALSE(s->DataSet->ControlsDisabled());
     EXPECT_EQ(t->ptop, 100);
     EXPECT_EQ(t->pheight, 600);
+}
+
+// A page counter on the form shows "page x of y" on every page, the pages being those the
+// counting pass found; in words too.
+TEST_F(ReportRun, PageCounterShowsThePageOfAllPages)
+{
+    if (Tool("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils is not installed";
+    MakeSales(300);
+    TPrintTabelle* t = Report(Query(QStringLiteral("SELECT REGION, SHOP, AMOUNT FROM SALES")), 1);
+    form->HeaderOn = form->FooterOn = false;
+    DrawRect = TDrawRect{0, 0, 0, 0, 500, 720, 660, 750};
+    auto* counter = new TDynDBSum(form, form, nullptr, sfPageCounter);
+    form->Children->Add(counter);
+    counter->UpdateLayout();
+    counter->show();
+    // pdftotext may close up the spaces around the stroke.
+    static const QRegularExpression pageOf(QStringLiteral("(?:^| )(\\d+) ?/ ?(\\d+)(?: |$)"));
+    static const QRegularExpression inWords(QStringLiteral("Page (\\d+) of (\\d+)"));
+    for (const auto& [mode, pattern] : {std::pair{1, &pageOf}, std::pair{2, &inWords}}) {
+        counter->SetModeA(mode);
+        const QStringList pages = PrintedText().split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        ASSERT_GE(t->LastPage, 4) << "a report of several pages";
+        QStringList shown, wanted;
+        for (const QString& page : pages) {
+            if (page.trimmed().isEmpty())
+                continue;
+            QStringList found;
+            for (const QString& line : page.split(QLatin1Char('\n')))
+                if (const auto m = pattern->match(line.simplified()); m.hasMatch())
+                    found << m.captured(1) + QLatin1Char('/') + m.captured(2);
+            shown << found.join(u',');
+            wanted << QStringLiteral("%1/%2").arg(wanted.size() + 1).arg(t->LastPage + 1);
+        }
+        EXPECT_EQ(shown, wanted) << "format " << mode;
+    }
 }
 
 // Two group levels: each group header prints once per group, however many pages it spans, and

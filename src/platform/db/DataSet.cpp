@@ -12,8 +12,10 @@
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <algorithm>
 #include <cmath>
+#include <sqlite3.h>
 
 using namespace DataSetValues;
 
@@ -332,6 +334,37 @@ bool TDataSet::RunAndFetch(QSqlDatabase& db, const TCursorPlan& plan, bool keepF
     return FetchRows(q, plan, keepFields);
 }
 
+namespace {
+// SQLite's statement under a query that runs on SQLite, else null.
+sqlite3_stmt* SqliteStatement(const QSqlQuery& q)
+{
+    if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::SQLite || !q.result())
+        return nullptr;
+    const QVariant handle = q.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// One value of SQLite's current row as Qt's SQLite driver gives it.
+QVariant SqliteValue(sqlite3_stmt* st, int c)
+{
+    switch (sqlite3_column_type(st, c)) {
+    case SQLITE_INTEGER: return QVariant::fromValue<qlonglong>(sqlite3_column_int64(st, c));
+    case SQLITE_FLOAT: return sqlite3_column_double(st, c);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const char* bytes = static_cast<const char*>(sqlite3_column_blob(st, c));
+        return QByteArray(bytes, sqlite3_column_bytes(st, c));
+    }
+    default: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return QString::fromUtf8(text, sqlite3_column_bytes(st, c));
+    }
+    }
+}
+} // namespace
+
 bool TDataSet::FetchRows(QSqlQuery& q, const TCursorPlan& plan, bool keepFields)
 {
     const QSqlRecord rec = q.record();
@@ -395,7 +428,70 @@ bool TDataSet::FetchRows(QSqlQuery& q, const TCursorPlan& plan, bool keepFields)
     };
     for (int c = 0; c < columns; ++c)
         replan(c);
-    while (q.next()) {
+    if (sqlite3_stmt* st = SqliteStatement(q)) {
+        // SQLite's values straight from its statement: texts stay UTF-8 from the file to the
+        // store, numbers never pass through a QVariant. The engine already stands on the first
+        // row when it has one; a statement that stands on none is stepped from its start.
+        char16_t dateText[40];
+        int rc = sqlite3_data_count(st) > 0 ? SQLITE_ROW : sqlite3_step(st);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
+            for (int c = 0; c < columns; ++c) {
+                const ColumnPlan& p = plans[c];
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_NULL:
+                    store_.AppendNull(c);
+                    continue;
+                case SQLITE_INTEGER:
+                    if (p.Kind == TValueKind::Integer) {
+                        store_.AppendInt(c, sqlite3_column_int64(st, c));
+                        continue;
+                    }
+                    if (p.Kind == TValueKind::Float && !p.Date) {
+                        store_.AppendFloat(c, static_cast<double>(sqlite3_column_int64(st, c)));
+                        continue;
+                    }
+                    break;
+                case SQLITE_FLOAT:
+                    if (p.Kind == TValueKind::Float && !p.Date) {
+                        store_.AppendFloat(c, sqlite3_column_double(st, c));
+                        continue;
+                    }
+                    break;
+                case SQLITE_TEXT: {
+                    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                    const int n = sqlite3_column_bytes(st, c);
+                    if (p.Kind == TValueKind::Text) {
+                        if (!store_.AppendBytes(c, QByteArrayView(text, n)))
+                            return Fail(QStringLiteral("The result is too large to be held in memory"));
+                        continue;
+                    }
+                    // Dates are written as ISO texts: read the plain ASCII ones without a QString.
+                    if (p.Date && n <= int(std::size(dateText))) {
+                        int i = 0;
+                        while (i < n && static_cast<unsigned char>(text[i]) < 0x80) {
+                            dateText[i] = char16_t(text[i]);
+                            ++i;
+                        }
+                        TDateTime d = 0;
+                        if (i == n && ParseIsoDateTime(QStringView(dateText, n), p.Type, d)) {
+                            store_.AppendFloat(c, d);
+                            continue;
+                        }
+                    }
+                    break;
+                }
+                default:
+                    break;
+                }
+                if (!PutValue(c, -1, SqliteValue(st, c)))
+                    return false;
+                replan(c);
+            }
+            store_.EndRow();
+        }
+        if (rc != SQLITE_DONE)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))));
+    } else while (q.next()) {
         for (int c = 0; c < columns; ++c) {
             const QVariant v = q.value(c);
             if (v.isNull()) {
