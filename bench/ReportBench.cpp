@@ -272,22 +272,32 @@ int main(int argc, char** argv)
         if (!report.Table)
             return 0;
         const double store = double(report.Source->DataSet->MemoryUsed()) / (1024 * 1024);
-        const double before = MemoryMb().first;
-        ResetPeak();
-        TPrinter& printer = TPrinter::Get();
-        printer.SetOutputFile(dir.filePath(QStringLiteral("report.pdf")));
-        const double start = CpuMs();
-        if (!printer.BeginDoc(QStringLiteral("report"))) {
-            std::fprintf(stderr, "the PDF printer did not begin\n");
-            return 0;
+        // The best of three interleaved rounds (one for a million rows): the machine may be busy.
+        // The peak memory is the first round's.
+        const int rounds = rows >= 1000000 ? 1 : 3;
+        double reportMs = 1e300, floorMs = 1e300, peak = 0, before = 0;
+        Int32 pages = 0;
+        for (int round = 0; round < rounds; ++round) {
+            if (round == 0) {
+                before = MemoryMb().first;
+                ResetPeak();
+            }
+            TPrinter& printer = TPrinter::Get();
+            printer.SetOutputFile(dir.filePath(QStringLiteral("report.pdf")));
+            const double start = CpuMs();
+            if (!printer.BeginDoc(QStringLiteral("report"))) {
+                std::fprintf(stderr, "the PDF printer did not begin\n");
+                return 0;
+            }
+            report.Form->PaintTo(*printer.Canvas());
+            printer.EndDoc();
+            reportMs = std::min(reportMs, CpuMs() - start + report.OpenMs);
+            if (round == 0)
+                peak = MemoryMb().second;
+            pages = report.Table->LastPage + 1;
+            const int linesPerPage = pages > 0 ? rows / pages : rows;
+            floorMs = std::min(floorMs, Floor(dir.filePath(QStringLiteral("floor.pdf")), rows, linesPerPage, pages));
         }
-        report.Form->PaintTo(*printer.Canvas());
-        printer.EndDoc();
-        const double reportMs = CpuMs() - start + report.OpenMs;
-        const double peak = MemoryMb().second;
-        const Int32 pages = report.Table->LastPage + 1;
-        const int linesPerPage = pages > 0 ? rows / pages : rows;
-        const double floorMs = Floor(dir.filePath(QStringLiteral("floor.pdf")), rows, linesPerPage, pages);
         // KIVO_BENCH_KEEP=FOLDER keeps both documents there, to look at what each writes.
         if (const QString keep = qEnvironmentVariable("KIVO_BENCH_KEEP"); !keep.isEmpty())
             for (const char* name : {"report.pdf", "floor.pdf"}) {

@@ -68,7 +68,11 @@ void TDynLabel::MeasureContent()
     // The own surface's canvas carries the zoomed font.
     TCanvas& c = Background->Canvas();
     c.Font = Font();
-    r.Width = c.TextWidth(r.Text) + 2;
+    // On paper a left-aligned text stands at the content's left whatever its width, so while
+    // printing only its height is taken: shaping every record's text only to measure it would
+    // cost as much as printing it. The designer measures it again when it paints.
+    if (!(PaintingForOutput && HAlign == 0))
+        r.Width = c.TextWidth(r.Text) + 2;
     r.Height = c.TextHeight(r.Text) + 2;
     ContentHeight = ToLogical(r.Height);
     ContentWidth = ToLogical(r.Width);

@@ -1,5 +1,7 @@
 #include "platform/Canvas.h"
 #include <QFontMetrics>
+#include <algorithm>
+#include <cmath>
 
 Qt::BrushStyle ToQtBrushStyle(int s)
 {
@@ -142,6 +144,27 @@ const QFont& TCanvas::CurrentFont()
     return appliedQFont_;
 }
 
+namespace {
+// The advances of the characters below U+0180 (Latin-1 and Latin Extended-A) in a font on a
+// device, kept per font and resolution: a page changes fonts often, and a table takes some 350
+// measurements.
+std::shared_ptr<const TLatinAdvances> LatinAdvancesOf(const QFont& font, const QPaintDevice* device, int dpi)
+{
+    static QHash<QString, std::shared_ptr<const TLatinAdvances>> tables;
+    const QString key = font.key() + u'@' + QString::number(dpi);
+    if (const auto it = tables.constFind(key); it != tables.constEnd())
+        return *it;
+    const QFontMetricsF fm(font, device);
+    auto table = std::make_shared<TLatinAdvances>();
+    for (char16_t ch = 0; ch < table->size(); ++ch)
+        (*table)[ch] = (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) ? -1.0f : float(fm.horizontalAdvance(QChar(ch)));
+    if (tables.size() >= 256)
+        tables.clear();
+    tables.insert(key, table);
+    return table;
+}
+} // namespace
+
 const QFontMetrics& TCanvas::Metrics()
 {
     const QFont& font = CurrentFont();
@@ -153,11 +176,12 @@ const QFontMetrics& TCanvas::Metrics()
         metricsDevice_ = device;
         metricsDpi_ = dpi;
         widths_.clear();
-        maxCharWidth_ = metrics_->maxWidth();
+        latinAdvances_.reset();
         spaceAdvance_ = -1;
     }
     return *metrics_;
 }
+
 
 int TCanvas::WidthOf(const QString& text)
 {
@@ -177,12 +201,18 @@ int TCanvas::WidthOf(const QString& text)
 int TCanvas::WidthBound(const QString& text)
 {
     Metrics();
-    // Letters the font itself holds: no fallback font with wider glyphs stands in for them.
-    for (const QChar ch : text)
-        if (ch.unicode() >= 0x180 || ch.unicode() < 0x20)
+    if (!latinAdvances_)
+        latinAdvances_ = LatinAdvancesOf(CurrentFont(), Device(), metricsDpi_);
+    const TLatinAdvances& advances = *latinAdvances_;
+    float sum = 0;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u >= advances.size() || advances[u] < 0)
             return -1;
-    // One character more than the text has for kerning and rounding.
-    return (int(text.size()) + 1) * maxCharWidth_;
+        sum += advances[u];
+    }
+    // Kerning mostly narrows a text; two pixels more cover the pairs that widen it.
+    return int(std::ceil(sum)) + 2;
 }
 
 void TCanvas::ApplyFont(QPainter& p)

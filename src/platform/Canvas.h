@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <array>
 #include <memory>
 
 // Brush styles in the class library's numbering.
@@ -31,6 +32,8 @@ TFillColors FillColorsOf(TColor paper, TColor ink, bool hatched);
 enum class TPenMode { pmCopy, pmNotXor, pmXor, pmNot };
 enum class TCopyMode { cmSrcCopy, cmSrcAnd, cmSrcPaint, cmSrcInvert };
 enum class TCanvasKind { Surface, Page, Printer };
+// The advances of the characters below U+0180 in a font; -1 for control characters.
+using TLatinAdvances = std::array<float, 0x180>;
 
 struct TPen {
     TColor Color = clBlack;
@@ -108,8 +111,8 @@ private:
     // and shaping a text costs far more than looking it up.
     const QFontMetrics& Metrics();
     int WidthOf(const QString& text);
-    // A width no text of plain Latin letters in the current font exceeds, found without
-    // shaping it; -1 for other texts.
+    // The width of a text of Latin letters in the current font from its characters' advances,
+    // without shaping it, for the test whether it fits; -1 for other texts.
     int WidthBound(const QString& text);
     // Draws a text with its baseline at (x, baseline) in the current font.
     void DrawTextAt(QPainter& p, int x, int baseline, const QString& text);
@@ -131,6 +134,6 @@ private:
     const QPaintDevice* metricsDevice_ = nullptr;
     int metricsDpi_ = 0;
     QHash<QString, int> widths_;
-    int maxCharWidth_ = 0;
+    std::shared_ptr<const TLatinAdvances> latinAdvances_;
     qreal spaceAdvance_ = -1;
 };

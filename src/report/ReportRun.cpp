@@ -15,8 +15,10 @@
 #include <climits>
 
 namespace {
-// At most this many resume points are kept; on longer reports they are spread evenly.
-constexpr Int32 MaxCheckpoints = 2048;
+// Resume points take at most about this much memory (and at most MaxCheckpoints of them); on
+// longer reports they are spread evenly.
+constexpr std::size_t CheckpointBytes = 16 * 1024 * 1024;
+constexpr Int32 MinCheckpoints = 1024, MaxCheckpoints = 8192;
 // A long run reports its progress every so many pages.
 constexpr Int32 ProgressPages = 16;
 } // namespace
@@ -382,7 +384,9 @@ void TPrintTabelle::SaveCheckpoint()
         c.Fields.push_back(f->RunState());
     checkpoints_.insert(at, std::move(c));
     // A long report keeps every other point and spaces the next ones twice as far apart.
-    if (Int32(checkpoints_.size()) > MaxCheckpoints) {
+    const std::size_t each = sizeof(TCheckpoint) + runFields_.size() * sizeof(TDynDBSum::TRunState);
+    const Int32 most = std::clamp(Int32(CheckpointBytes / each), MinCheckpoints, MaxCheckpoints);
+    if (Int32(checkpoints_.size()) > most) {
         checkpointStride_ *= 2;
         std::erase_if(checkpoints_, [this](const TCheckpoint& k) { return k.Page % checkpointStride_ != 0; });
     }

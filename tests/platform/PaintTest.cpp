@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -91,6 +92,51 @@ TEST(Canvas, ClipRectLimitsPainting)
     c.FillRect(TRect(0, 0, 20, 20));
     EXPECT_EQ(c.Pixel(9, 9), QColor(Qt::red));
     EXPECT_EQ(c.Pixel(10, 10), QColor(Qt::white));
+}
+
+// A text in a rectangle draws as the painter draws it where it fits (padding spaces and kerned
+// pairs too) and is cut at the rectangle where it does not.
+TEST(Canvas, TextRectDrawsWhatFitsAsThePainterAndCutsWhatDoesNot)
+{
+    TFont font;
+    font.SetHeight(-20);
+    font.Color = clBlack;
+    const QFont qfont = font.ToQFont();
+    const struct {
+        const char* what;
+        QString text;
+        int right; // of the rectangle, which starts at x 4
+    } cases[] = {
+        {"padded number", QStringLiteral("     1105"), 190},
+        {"kerned pairs", QStringLiteral("AVATAR Ta Wo"), 190},
+        {"letters beyond Latin", QStringLiteral("Ωμέγα 42"), 190},
+        {"too wide", QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWW"), 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage canvasImage = WhiteImage(200, 40);
+        {
+            TCanvas canvas(&canvasImage, TCanvasKind::Surface);
+            canvas.Font = font;
+            canvas.Brush.Style = bsClear;
+            canvas.TextRect(TRect(4, 5, c.right, 35), 6, 8, c.text);
+        }
+        QImage painterImage = WhiteImage(200, 40);
+        {
+            QPainter p(&painterImage);
+            p.setFont(qfont);
+            p.setClipRect(QRect(4, 5, c.right - 4, 30));
+            p.drawText(6, 8 + QFontMetrics(qfont, &painterImage).ascent(), c.text);
+        }
+        EXPECT_EQ(canvasImage, painterImage);
+        bool inked = false, beyond = false;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (canvasImage.pixelColor(x, y) != QColor(Qt::white))
+                    (x < c.right ? inked : beyond) = true;
+        EXPECT_TRUE(inked);
+        EXPECT_FALSE(beyond);
+    }
 }
 
 TEST(Printer, WithoutSystemPrinterIsA4PdfAt180Dpi)
