@@ -272,9 +272,9 @@ int main(int argc, char** argv)
         if (!report.Table)
             return 0;
         const double store = double(report.Source->DataSet->MemoryUsed()) / (1024 * 1024);
-        // The best of three interleaved rounds (one for a million rows): the machine may be busy.
+        // The best of three interleaved rounds (two for a million rows): the machine may be busy.
         // The peak memory is the first round's.
-        const int rounds = rows >= 1000000 ? 1 : 3;
+        const int rounds = rows >= 1000000 ? 2 : 3;
         double reportMs = 1e300, floorMs = 1e300, peak = 0, before = 0;
         Int32 pages = 0;
         for (int round = 0; round < rounds; ++round) {
