@@ -94,7 +94,7 @@ void TDynPanel::PaintBody(TCanvas& canvas)
         return;
     InnerBorderPixels = (DoubleBorder && CanvasBorderPixels > 2) ? RoundHalfEven(CanvasBorderPixels / 3.0)
                                                                  : CanvasBorderPixels;
-    TBorderDraw border(this);
+    TBorderDraw border; // a helper for this paint only, owned by nobody
     border.Setup(DoubleBorder, BorderSides);
     FillRect = border.Layout(CanvasBorderPixels, CanvasBorder.Left, CanvasBorder.Top, CanvasBorder.Right,
                              CanvasBorder.Bottom);
