@@ -208,6 +208,8 @@ void TPrintTabelle::DeleteBandRow(TRoWColPanel* row)
 
 void TPrintTabelle::RebuildCells()
 {
+    // Cells held for a run may be gone now.
+    HoldCellsForRun(false);
     TDynStrGrid::RebuildCells();
     // Rows carry their band's name; cells their band's name before their own title.
     for (int r = 0; r < Rows; ++r)

@@ -210,6 +210,8 @@ private:
     // ---- the run's steps (ReportRun.cpp) ----
     bool Run(TCanvas& canvas);
     void StartPass();
+    // Every band holds its cells for the run, or lets them go.
+    void HoldCellsForRun(bool hold);
     void RunPage();
     void Body();
     void DataRow();

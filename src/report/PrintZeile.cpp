@@ -165,14 +165,32 @@ void TPrintZeile::TellBandIndex()
         f->SetBandIndex(BandIndex);
 }
 
+void TPrintZeile::HoldCellsForRun(bool hold)
+{
+    held_ = false;
+    heldCells_ = hold ? Cells() : std::vector<TDynDBSum*>();
+    heldSumFields_ = hold ? SumFields() : std::vector<TDynDBSum*>();
+    held_ = hold;
+}
+
 void TPrintZeile::ResetCells(int event)
 {
+    if (held_) {
+        for (TDynDBSum* f : heldSumFields_)
+            f->ResetValue(event);
+        return;
+    }
     for (TDynDBSum* f : SumFields())
         f->ResetValue(event);
 }
 
 void TPrintZeile::CountCells()
 {
+    if (held_) {
+        for (TDynDBSum* f : heldSumFields_)
+            f->CountOnPrint(BandIndex);
+        return;
+    }
     for (TDynDBSum* f : SumFields())
         f->CountOnPrint(BandIndex);
 }
@@ -184,7 +202,8 @@ void TPrintZeile::Print(TCanvas* canvas, Int32& y, Int32& bandCalls)
         if (Table->KeepSums)
             CountCells();
         if (!Table->NoDrawing && canvas) {
-            const std::vector<TDynDBSum*> cells = Cells();
+            const std::vector<TDynDBSum*> found = held_ ? std::vector<TDynDBSum*>() : Cells();
+            const std::vector<TDynDBSum*>& cells = held_ ? heldCells_ : found;
             for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
                 TDynDBSum* cell = *it;
                 const Int32 top = cell->ptop;

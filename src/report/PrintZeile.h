@@ -65,6 +65,9 @@ public:
     void ApplyDefaultLayout();
     // The sum fields of the band: its cells and, inside them, every sum field at any depth.
     std::vector<TDynDBSum*> SumFields() const;
+    // A run holds the band's cells and sum fields listed once, rather than finding them again
+    // for every record; rebuilding the cells lets them go.
+    void HoldCellsForRun(bool hold);
 
     // ---- what the row asks of its band ----
     QString BandTitle() const override { return NameOf(BandIndex); }
@@ -74,4 +77,6 @@ private:
     // The row refers back to the band and loses the rows that would add or delete grid rows.
     void TakeRow(TRoWColPanel* row);
     std::vector<TDynDBSum*> Cells() const;
+    bool held_ = false;
+    std::vector<TDynDBSum*> heldCells_, heldSumFields_;
 };

@@ -504,6 +504,7 @@ bool TPrintTabelle::Run(TCanvas& canvas)
     ResetBands(biRunStart);
     // The cells print at their logical places, whatever the zoom.
     PlaceCellsLogically();
+    HoldCellsForRun(true);
     ComputePageGeometry();
     SaveGeometry();
     TPageOutput* output = form ? form->Output : nullptr;
@@ -534,8 +535,16 @@ bool TPrintTabelle::Run(TCanvas& canvas)
         ResetBands(biRunStart);
         ForgetCount();
     }
+    HoldCellsForRun(false);
     ds->EnableControls();
     return ok;
+}
+
+void TPrintTabelle::HoldCellsForRun(bool hold)
+{
+    for (TPrintZeile* band : bands_)
+        if (band)
+            band->HoldCellsForRun(hold);
 }
 
 void TPrintTabelle::PaintTo(TCanvas& canvas)
