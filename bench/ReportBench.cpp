@@ -308,8 +308,9 @@ int main(int argc, char** argv)
 
         // After a counting pass (the first page shown counts), the first and the last page.
         ShowPage(report.Form, 0);
+        // Each page takes well under a millisecond: the best of many rounds.
         double first = 1e300, last = 1e300;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 25; ++round) {
             first = std::min(first, ShowPage(report.Form, 0));
             last = std::min(last, ShowPage(report.Form, report.Table->LastPage));
         }
