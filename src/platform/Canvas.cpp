@@ -177,11 +177,17 @@ const QFontMetrics& TCanvas::Metrics()
         metricsDpi_ = dpi;
         widths_.clear();
         latinAdvances_.reset();
-        spaceAdvance_ = -1;
     }
     return *metrics_;
 }
 
+const TLatinAdvances& TCanvas::LatinAdvances()
+{
+    Metrics();
+    if (!latinAdvances_)
+        latinAdvances_ = LatinAdvancesOf(CurrentFont(), Device(), metricsDpi_);
+    return *latinAdvances_;
+}
 
 int TCanvas::WidthOf(const QString& text)
 {
@@ -200,10 +206,7 @@ int TCanvas::WidthOf(const QString& text)
 
 int TCanvas::WidthBound(const QString& text)
 {
-    Metrics();
-    if (!latinAdvances_)
-        latinAdvances_ = LatinAdvancesOf(CurrentFont(), Device(), metricsDpi_);
-    const TLatinAdvances& advances = *latinAdvances_;
+    const TLatinAdvances& advances = LatinAdvances();
     float sum = 0;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
@@ -410,14 +413,12 @@ void TCanvas::DrawTextAt(QPainter& p, int x, int baseline, const QString& text)
     qsizetype lead = 0;
     while (lead < text.size() && text.at(lead) == u' ')
         ++lead;
-    if (lead == 0 || lead == text.size()) {
-        if (lead == 0)
-            p.drawText(x, baseline, text);
+    if (lead == text.size())
         return;
-    }
-    if (spaceAdvance_ < 0)
-        spaceAdvance_ = QFontMetricsF(CurrentFont(), Device()).horizontalAdvance(u' ');
-    p.drawText(QPointF(x + lead * spaceAdvance_, baseline), text.mid(lead));
+    if (lead == 0)
+        p.drawText(x, baseline, text);
+    else
+        p.drawText(QPointF(x + lead * qreal(LatinAdvances()[u' ']), baseline), text.mid(lead));
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const QString& text)

@@ -114,6 +114,8 @@ private:
     // The width of a text of Latin letters in the current font from its characters' advances,
     // without shaping it, for the test whether it fits; -1 for other texts.
     int WidthBound(const QString& text);
+    // The advances of the Latin characters in the current font on the device.
+    const TLatinAdvances& LatinAdvances();
     // Draws a text with its baseline at (x, baseline) in the current font.
     void DrawTextAt(QPainter& p, int x, int baseline, const QString& text);
     void ApplyFont(QPainter& p);
@@ -135,5 +137,4 @@ private:
     int metricsDpi_ = 0;
     QHash<QString, int> widths_;
     std::shared_ptr<const TLatinAdvances> latinAdvances_;
-    qreal spaceAdvance_ = -1;
 };

@@ -159,10 +159,21 @@ void TPrintZeile::SetRowColour()
 
 // ---- the sum fields ----
 
+template <class F>
+void TPrintZeile::ForSumFields(F&& f) const
+{
+    if (held_) {
+        for (TDynDBSum* s : heldSumFields_)
+            f(s);
+        return;
+    }
+    for (TDynDBSum* s : SumFields())
+        f(s);
+}
+
 void TPrintZeile::TellBandIndex()
 {
-    for (TDynDBSum* f : SumFields())
-        f->SetBandIndex(BandIndex);
+    ForSumFields([this](TDynDBSum* f) { f->SetBandIndex(BandIndex); });
 }
 
 void TPrintZeile::HoldCellsForRun(bool hold)
@@ -175,24 +186,12 @@ void TPrintZeile::HoldCellsForRun(bool hold)
 
 void TPrintZeile::ResetCells(int event)
 {
-    if (held_) {
-        for (TDynDBSum* f : heldSumFields_)
-            f->ResetValue(event);
-        return;
-    }
-    for (TDynDBSum* f : SumFields())
-        f->ResetValue(event);
+    ForSumFields([event](TDynDBSum* f) { f->ResetValue(event); });
 }
 
 void TPrintZeile::CountCells()
 {
-    if (held_) {
-        for (TDynDBSum* f : heldSumFields_)
-            f->CountOnPrint(BandIndex);
-        return;
-    }
-    for (TDynDBSum* f : SumFields())
-        f->CountOnPrint(BandIndex);
+    ForSumFields([this](TDynDBSum* f) { f->CountOnPrint(BandIndex); });
 }
 
 void TPrintZeile::Print(TCanvas* canvas, Int32& y, Int32& bandCalls)

@@ -77,6 +77,9 @@ private:
     // The row refers back to the band and loses the rows that would add or delete grid rows.
     void TakeRow(TRoWColPanel* row);
     std::vector<TDynDBSum*> Cells() const;
+    // Calls f with every sum field of the band, the held list during a run.
+    template <class F>
+    void ForSumFields(F&& f) const;
     bool held_ = false;
     std::vector<TDynDBSum*> heldCells_, heldSumFields_;
 };
